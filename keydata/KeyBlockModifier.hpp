@@ -1,0 +1,29 @@
+// Rewrites the two key blocks of a volume file in place; touches no other byte and never changes
+// the file's length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "keydata/KeyBlockAction.hpp"
+
+namespace keydata {
+
+inline constexpr std::size_t KeyBlockSize = 1056;
+inline constexpr std::uint64_t SecondKeyBlockOffset = 6144;
+inline constexpr std::uint64_t MinimumVolumeSize = 7200;  // the end of the second key block
+
+// Shows one text to the user and returns when the user has dismissed it. A text may hold a CR LF
+// line break.
+using NotifyUser = std::function<void(const std::string& text)>;
+
+// Applies `action` to the volume at `volumePath`; `dataFilePath` is read only for RandomFromFile.
+// Paths go to the OS unchanged. Returns true only when both blocks were written and flushed to
+// storage and the volume closed. On failure `notify` is called exactly once, and the volume is
+// left as it was wherever the disk allows (a failed write is undone on a best-effort basis).
+[[nodiscard]] bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
+                                   const std::string& dataFilePath, const NotifyUser& notify);
+
+}  // namespace keydata

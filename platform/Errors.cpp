@@ -1,0 +1,36 @@
+#include "platform/Errors.hpp"
+
+#include <cerrno>
+#include <string>
+
+namespace platform {
+namespace {
+
+class Category final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "platform"; }
+  std::string message(int value) const override {
+    switch (static_cast<Errc>(value)) {
+      case Errc::UnsupportedFileType:
+        return "not a regular file or block device";
+      case Errc::IncompleteTransfer:
+        return "transfer ended before the whole buffer moved";
+      case Errc::OffsetOutOfRange:
+        return "offset out of range";
+      case Errc::InvalidPath:
+        return "path contains a NUL byte";
+    }
+    return "unknown platform error";
+  }
+};
+
+}  // namespace
+
+const std::error_category& PlatformCategory() noexcept {
+  static const Category category;
+  return category;
+}
+
+std::error_code LastOsError() noexcept { return OsError(errno); }
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// Errors of the platform layer's own, beside the OS's errno values.
+#pragma once
+
+#include <system_error>
+
+namespace platform {
+
+enum class Errc {
+  UnsupportedFileType = 1,  // not a regular file or block device
+  IncompleteTransfer,       // a read or write ended before the whole buffer moved
+  OffsetOutOfRange,         // offset plus length does not fit the OS's file offset
+  InvalidPath,              // the path holds a NUL byte and cannot be passed on unchanged
+};
+
+const std::error_category& PlatformCategory() noexcept;
+
+inline std::error_code make_error_code(Errc e) noexcept {
+  return {static_cast<int>(e), PlatformCategory()};
+}
+
+// The current errno as an error code.
+std::error_code LastOsError() noexcept;
+
+inline std::error_code OsError(int errnoValue) noexcept {
+  return {errnoValue, std::generic_category()};
+}
+
+}  // namespace platform
+
+template <>
+struct std::is_error_code_enum<platform::Errc> : std::true_type {};

@@ -1,0 +1,63 @@
+// An existing file opened for reading only or for writing only, held exclusively while it is open.
+//
+// Promises: an open never creates, truncates or blocks (a FIFO is refused, not waited on); only
+// regular files and block devices open; reads and writes move the whole buffer at the given offset
+// or report an error; errors are values, never exceptions.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+enum class FileAccess { ReadOnly, WriteOnly };
+
+// Tells whether two opens reached the same file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+class File {
+ public:
+  // A POSIX descriptor; a build for another OS brings its own type and implementation file.
+  using NativeHandle = int;
+
+  File() noexcept = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens `path`, passed to the OS byte for byte, and takes an exclusive lock on it; fails while
+  // another opener holds the lock, and, for a block device, while the device is in use.
+  [[nodiscard]] static std::error_code OpenExisting(const std::string& path, FileAccess access,
+                                                    File& result) noexcept;
+
+  bool IsOpen() const noexcept;
+  FileId Id() const noexcept { return id_; }
+
+  [[nodiscard]] std::error_code Size(std::uint64_t& size) const noexcept;
+  [[nodiscard]] std::error_code ReadAt(std::uint64_t offset,
+                                       std::span<std::uint8_t> buffer) const noexcept;
+  [[nodiscard]] std::error_code WriteAt(std::uint64_t offset,
+                                        std::span<const std::uint8_t> buffer) noexcept;
+  // Waits until written data has reached stable storage.
+  [[nodiscard]] std::error_code Flush() noexcept;
+  // Releases the handle and its lock; an error after writing means the data may not be stored.
+  // The handle is released even when an error is returned.
+  [[nodiscard]] std::error_code Close() noexcept;
+
+ private:
+  File(NativeHandle handle, FileId id) noexcept : handle_(handle), id_(id) {}
+
+  static constexpr NativeHandle kInvalid = -1;
+  NativeHandle handle_ = kInvalid;
+  FileId id_;
+};
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "platform/Errors.hpp"
+#include "platform/FaultInjection.hpp"
+#include "platform/File.hpp"
+
+namespace platform {
+namespace {
+
+using fault::Inject;
+using fault::Step;
+
+int OpenRetrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Closes a descriptor we are abandoning; its result cannot change what the caller reports.
+void Discard(int fd) noexcept { static_cast<void>(::close(fd)); }
+
+// The descriptor's file, if it is one we may open: regular files and block devices only. A block
+// device is opened once more with O_EXCL, which fails while it is mounted or otherwise in use.
+std::error_code CheckType(const char* path, int flags, int& fd, FileId& id) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return LastOsError();
+  if (S_ISDIR(st.st_mode)) return OsError(EISDIR);
+  if (S_ISBLK(st.st_mode)) {
+    const int exclusive = OpenRetrying(path, flags | O_EXCL);
+    if (exclusive < 0) return LastOsError();
+    struct stat again {};
+    if (::fstat(exclusive, &again) != 0 || !S_ISBLK(again.st_mode) || again.st_rdev != st.st_rdev) {
+      Discard(exclusive);
+      return OsError(EBUSY);
+    }
+    Discard(std::exchange(fd, exclusive));
+  } else if (!S_ISREG(st.st_mode)) {
+    return Errc::UnsupportedFileType;
+  }
+  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return {};
+}
+
+std::error_code ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return LastOsError();
+  return {};
+}
+
+// Linux locks are advisory: this keeps out every opener that locks the same way (another run of
+// this program, for one), not a process that simply opens the file.
+std::error_code LockExclusive(int fd) {
+  if (const int injected = Inject(Step::Lock)) return OsError(injected);
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? std::error_code{} : LastOsError();
+}
+
+bool FitsOffset(std::uint64_t offset, std::size_t length) {
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  return offset <= kMax && length <= kMax - offset;
+}
+
+}  // namespace
+
+File::~File() {
+  if (handle_ != kInvalid) Discard(handle_);
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, kInvalid)), id_(other.id_) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kInvalid) Discard(handle_);
+    handle_ = std::exchange(other.handle_, kInvalid);
+    id_ = other.id_;
+  }
+  return *this;
+}
+
+bool File::IsOpen() const noexcept { return handle_ != kInvalid; }
+
+std::error_code File::OpenExisting(const std::string& path, FileAccess access,
+                                   File& result) noexcept {
+  // open() would stop at an embedded NUL and reach another file than the one named.
+  if (path.find('\0') != std::string::npos) return Errc::InvalidPath;
+  if (const int injected = Inject(Step::Open)) return OsError(injected);
+
+  // No O_CREAT, no O_TRUNC: only an existing file opens, and its length stays. O_NONBLOCK keeps
+  // the open of a FIFO from waiting for a writer; it is cleared once the type is known.
+  const int flags = (access == FileAccess::ReadOnly ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
+  int fd = OpenRetrying(path.c_str(), flags | O_NONBLOCK);
+  if (fd < 0) return LastOsError();
+
+  FileId id;
+  std::error_code error = CheckType(path.c_str(), flags | O_NONBLOCK, fd, id);
+  if (!error) error = ClearNonBlocking(fd);
+  if (!error) error = LockExclusive(fd);
+  if (error) {
+    Discard(fd);
+    return error;
+  }
+  result = File(fd, id);
+  return {};
+}
+
+std::error_code File::Size(std::uint64_t& size) const noexcept {
+  if (const int injected = Inject(Step::Size)) return OsError(injected);
+  // SEEK_END answers for block devices too, where st_size is 0. Transfers are positioned, so the
+  // moved file offset does not matter.
+  const off_t end = ::lseek(handle_, 0, SEEK_END);
+  if (end < 0) return LastOsError();
+  size = static_cast<std::uint64_t>(end);
+  return {};
+}
+
+std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const noexcept {
+  if (!FitsOffset(offset, buffer.size())) return Errc::OffsetOutOfRange;
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    if (const int injected = Inject(Step::Read)) return OsError(injected);
+    const ssize_t n = ::pread(handle_, buffer.data() + done, buffer.size() - done,
+                              static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastOsError();
+    }
+    if (n == 0) return Errc::IncompleteTransfer;  // end of file before the buffer was full
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) noexcept {
+  if (!FitsOffset(offset, buffer.size())) return Errc::OffsetOutOfRange;
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    if (const int injected = Inject(Step::Write)) return OsError(injected);
+    const ssize_t n = ::pwrite(handle_, buffer.data() + done, buffer.size() - done,
+                               static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastOsError();
+    }
+    if (n == 0) return Errc::IncompleteTransfer;
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::error_code File::Flush() noexcept {
+  if (const int injected = Inject(Step::Flush)) return OsError(injected);
+  int rc;
+  do {
+    rc = ::fdatasync(handle_);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? std::error_code{} : LastOsError();
+}
+
+std::error_code File::Close() noexcept {
+  if (handle_ == kInvalid) return {};
+  const int fd = std::exchange(handle_, kInvalid);
+  const int injected = Inject(Step::Close);
+  // Never retried: Linux releases the descriptor even when close fails, also on EINTR, and a
+  // retry could close a descriptor another thread has just been given.
+  const int rc = ::close(fd);
+  if (injected) return OsError(injected);
+  return rc == 0 ? std::error_code{} : LastOsError();
+}
+
+}  // namespace platform

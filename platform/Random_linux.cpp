@@ -1,0 +1,26 @@
+#include <sys/random.h>
+
+#include <cerrno>
+
+#include "platform/Errors.hpp"
+#include "platform/FaultInjection.hpp"
+#include "platform/Random.hpp"
+
+namespace platform {
+
+std::error_code FillRandomBytes(std::span<std::uint8_t> buffer) noexcept {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    if (const int injected = fault::Inject(fault::Step::Random)) return OsError(injected);
+    // Flags 0: the urandom pool, which blocks only until it has been seeded once after boot.
+    const ssize_t n = ::getrandom(buffer.data() + done, buffer.size() - done, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastOsError();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace platform

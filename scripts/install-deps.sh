@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a purpose needs, only those missing, and says which.
+# Usage: scripts/install-deps.sh build|test|run|package ...
+set -euo pipefail
+
+packages_for() {
+  case "$1" in
+    build) echo "cmake g++ make pkg-config" ;;
+    test) echo "libgtest-dev" ;;
+    *) echo "unknown purpose: $1" >&2; exit 2 ;;
+  esac
+}
+
+wanted=()
+for purpose in "$@"; do
+  read -r -a list <<<"$(packages_for "$purpose")"
+  wanted+=("${list[@]}")
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing Debian packages: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bitset>
+#include <fstream>
+
+#include "tests/keydata/ModifierFixture.hpp"
+
+namespace {
+
+using keydata::KeyBlockAction;
+using keydata::KeyBlockSize;
+using keydata::MinimumVolumeSize;
+using keydata::SecondKeyBlockOffset;
+using testsupport::Bytes;
+using testsupport::FirstBlock;
+using testsupport::Modify;
+using testsupport::OutsideKeyBlocks;
+using testsupport::ReadAll;
+using testsupport::SecondBlock;
+
+using KeyBlockModifierTest = testsupport::ModifierTest;
+
+const std::string kTooSmall = "This is not a Veilbox volume - it's WAY too small!";
+const std::string kDataTooSmall =
+    "File containing random data too small. Must be at least 1056 bytes";
+std::string OpenVolumeFailed(const std::string& path) {
+  return "Unable to open volume file:\r\n" + path;
+}
+std::string OpenDataFailed(const std::string& path) {
+  return "Unable to open file containing random data:\r\n" + path;
+}
+
+TEST_F(KeyBlockModifierTest, SwapExchangesTheBlocksAndTwiceGivesBackTheFile) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+
+  const auto first = Modify(volume, KeyBlockAction::SwapKeyBlocks);
+  ASSERT_TRUE(first.ok);
+  EXPECT_TRUE(first.messages.empty());
+  const Bytes swapped = ReadAll(volume);
+  EXPECT_EQ(FirstBlock(swapped), SecondBlock(before));
+  EXPECT_EQ(SecondBlock(swapped), FirstBlock(before));
+  EXPECT_EQ(OutsideKeyBlocks(swapped), OutsideKeyBlocks(before));
+
+  ASSERT_TRUE(Modify(volume, KeyBlockAction::SwapKeyBlocks).ok);
+  EXPECT_EQ(ReadAll(volume), before);
+}
+
+TEST_F(KeyBlockModifierTest, PseudoRandomSecondReplacesOnlyTheSecondBlockWithFullRangeBytes) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  std::bitset<256> seen;
+  Bytes previous = SecondBlock(before);
+  for (int run = 0; run < 16; ++run) {
+    const auto result = Modify(volume, KeyBlockAction::PseudoRandomSecond);
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.messages.empty());
+    const Bytes after = ReadAll(volume);
+    EXPECT_EQ(FirstBlock(after), FirstBlock(before));
+    EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+    EXPECT_NE(SecondBlock(after), previous);
+    previous = SecondBlock(after);
+    for (const std::uint8_t byte : previous) seen.set(byte);
+  }
+  // 16 * 1056 uniform bytes miss a given value with a chance of about e^-66; bytes limited to
+  // 0..254 would never show 0xFF.
+  EXPECT_TRUE(seen.all()) << seen.count() << " of 256 byte values seen";
+}
+
+TEST_F(KeyBlockModifierTest, RandomFromFileCopiesExactlyTheFirstBlockOfTheDataFile) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::string data = MakeFile("random.dat", 3000, 99);
+  const Bytes dataBefore = ReadAll(data);
+
+  const auto result = Modify(volume, KeyBlockAction::RandomFromFile, data);
+  ASSERT_TRUE(result.ok);
+  EXPECT_TRUE(result.messages.empty());
+  const Bytes after = ReadAll(volume);
+  EXPECT_EQ(FirstBlock(after), FirstBlock(before));
+  EXPECT_EQ(SecondBlock(after), testsupport::Slice(dataBefore, 0, KeyBlockSize));
+  EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+  EXPECT_EQ(ReadAll(data), dataBefore);
+}
+
+TEST_F(KeyBlockModifierTest, DataFileMayBeTheVolumeItself) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  ASSERT_TRUE(Modify(volume, KeyBlockAction::RandomFromFile, volume).ok);
+  const Bytes after = ReadAll(volume);
+  EXPECT_EQ(FirstBlock(after), FirstBlock(before));
+  EXPECT_EQ(SecondBlock(after), FirstBlock(before));
+  EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+}
+
+struct SizeCase {
+  std::size_t volumeSize;
+  std::size_t dataSize;  // 0: swap, no data file
+  const char* message;   // nullptr: the run succeeds
+};
+
+class SizeBoundaryTest : public testsupport::ModifierTest,
+                         public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeBoundaryTest, ModifiesOrRefusesAtTheLimit) {
+  const SizeCase& c = GetParam();
+  const std::string volume = MakeVolume(c.volumeSize);
+  const Bytes before = ReadAll(volume);
+  const std::string data = c.dataSize ? MakeFile("random.dat", c.dataSize, 5) : "";
+  const auto result = Modify(
+      volume, c.dataSize ? KeyBlockAction::RandomFromFile : KeyBlockAction::SwapKeyBlocks, data);
+  const Bytes after = ReadAll(volume);
+  if (c.message == nullptr) {
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.messages.empty());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+  } else {
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(after, before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SizeBoundaryTest,
+                         ::testing::Values(SizeCase{7200, 0, nullptr},
+                                           SizeCase{7199, 0, kTooSmall.c_str()},
+                                           SizeCase{0, 0, kTooSmall.c_str()},
+                                           SizeCase{7200, 1056, nullptr},
+                                           SizeCase{7200, 1055, kDataTooSmall.c_str()},
+                                           SizeCase{7200, 1, kDataTooSmall.c_str()}));
+
+TEST_F(KeyBlockModifierTest, VolumeOfFourGibibytesAndMorePassesTheSizeTest) {
+  const std::uint64_t size = (std::uint64_t{1} << 32) + MinimumVolumeSize;
+  const std::string volume = MakeVolume(MinimumVolumeSize);
+  const Bytes before = ReadAll(volume);
+  ASSERT_EQ(::truncate(volume.c_str(), static_cast<off_t>(size)), 0);  // sparse: costs no disk
+  const Bytes marker = testsupport::Pattern(16, 3);
+  {
+    std::fstream file(volume, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(size - marker.size()));
+    file.write(reinterpret_cast<const char*>(marker.data()),
+               static_cast<std::streamsize>(marker.size()));
+  }
+
+  ASSERT_TRUE(Modify(volume, KeyBlockAction::SwapKeyBlocks).ok);
+  struct stat st {};
+  ASSERT_EQ(::stat(volume.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), size);
+  std::ifstream in(volume, std::ios::binary);
+  Bytes head(MinimumVolumeSize);
+  Bytes tail(marker.size());
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  in.seekg(static_cast<std::streamoff>(size - marker.size()));
+  in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+  EXPECT_EQ(FirstBlock(head), SecondBlock(before));
+  EXPECT_EQ(SecondBlock(head), FirstBlock(before));
+  EXPECT_EQ(OutsideKeyBlocks(head), OutsideKeyBlocks(before));
+  EXPECT_EQ(tail, marker);
+}
+
+TEST_F(KeyBlockModifierTest, PathsAreTakenAsTheyStand) {
+  const std::string volume = MakeFile(" my volume \xc3\xa9.bxf ", MinimumVolumeSize);
+  const Bytes before = ReadAll(volume);
+  ASSERT_TRUE(Modify(volume, KeyBlockAction::SwapKeyBlocks).ok);
+  EXPECT_EQ(FirstBlock(ReadAll(volume)), SecondBlock(before));
+
+  // Trimmed, or cut at a NUL byte, the path would name another file: neither is opened.
+  MakeFile("vol", MinimumVolumeSize);
+  const std::string trimmed = dir.File("my volume \xc3\xa9.bxf");
+  const std::string withNul = dir.File("vol") + std::string(1, '\0') + ".bxf";
+  for (const std::string& path : {trimmed, withNul}) {
+    const auto result = Modify(path, KeyBlockAction::SwapKeyBlocks);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.messages, std::vector<std::string>{OpenVolumeFailed(path)});
+  }
+  EXPECT_EQ(ReadAll(dir.File("vol")), testsupport::Pattern(MinimumVolumeSize, 1));
+}
+
+// Paths that cannot be opened as volumes or data files; each gets its one message, at once.
+TEST_F(KeyBlockModifierTest, BadPathsAreRefusedWithTheirMessage) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir.Path().string();
+  const std::string missing = dir.File("missing.bxf");
+
+  for (const std::string& path : {missing, folder, fifo, std::string("/dev/null")}) {
+    const auto result = Modify(path, KeyBlockAction::SwapKeyBlocks);
+    EXPECT_FALSE(result.ok) << path;
+    EXPECT_EQ(result.messages, std::vector<std::string>{OpenVolumeFailed(path)});
+  }
+  for (const std::string& path : {std::string(), missing, folder, fifo}) {
+    const auto result = Modify(volume, KeyBlockAction::RandomFromFile, path);
+    EXPECT_FALSE(result.ok) << path;
+    EXPECT_EQ(result.messages, std::vector<std::string>{OpenDataFailed(path)});
+  }
+  EXPECT_EQ(OpenDataFailed(""), "Unable to open file containing random data:\r\n");
+  EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST_F(KeyBlockModifierTest, RunsWithoutANotifier) {
+  EXPECT_FALSE(
+      keydata::ModifyKeyBlocks(dir.File("missing"), KeyBlockAction::SwapKeyBlocks, "", {}));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Fails each I/O step of a run in turn, for real, through the platform layer's fault hook.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "tests/keydata/ModifierFixture.hpp"
+
+namespace {
+
+using keydata::KeyBlockAction;
+using platform::fault::Step;
+using testsupport::Bytes;
+
+enum class Says { OpenVolume, ReadVolume, WriteVolume, OpenData, ReadData, NoRandom };
+
+struct FaultCase {
+  KeyBlockAction action;
+  Step step;
+  int occurrence;  // which call of that step in the run fails, from 1
+  Says says;
+};
+
+std::string Text(Says says, const std::string& volume, const std::string& data) {
+  switch (says) {
+    case Says::OpenVolume:
+      return "Unable to open volume file:\r\n" + volume;
+    case Says::ReadVolume:
+      return "Unable to read volume file:\r\n" + volume;
+    case Says::WriteVolume:
+      return "Unable to write volume file:\r\n" + volume;
+    case Says::OpenData:
+      return "Unable to open file containing random data:\r\n" + data;
+    case Says::ReadData:
+      return "Unable to read file containing random data:\r\n" + data;
+    case Says::NoRandom:
+      return "Unable to obtain random data";
+  }
+  return {};
+}
+
+using Phase = std::vector<std::pair<Step, Says>>;
+
+// The steps of a run, phase by phase, with the message a failure of each must give.
+const Phase kReadVolume = {{Step::Open, Says::OpenVolume}, {Step::Lock, Says::OpenVolume},
+                           {Step::Size, Says::ReadVolume}, {Step::Read, Says::ReadVolume},
+                           {Step::Read, Says::ReadVolume}, {Step::Close, Says::ReadVolume}};
+const Phase kDrawRandom = {{Step::Random, Says::NoRandom}};
+const Phase kReadData = {{Step::Open, Says::OpenData},
+                         {Step::Lock, Says::OpenData},
+                         {Step::Size, Says::ReadData},
+                         {Step::Read, Says::ReadData},
+                         {Step::Close, Says::ReadData}};
+// A failed write, flush or close is undone before the message.
+const Phase kWriteVolume = {{Step::Open, Says::OpenVolume},   {Step::Lock, Says::OpenVolume},
+                            {Step::Size, Says::OpenVolume},   {Step::Write, Says::WriteVolume},
+                            {Step::Write, Says::WriteVolume}, {Step::Flush, Says::WriteVolume},
+                            {Step::Close, Says::WriteVolume}};
+
+// Every step of every action's run, in order, numbered by occurrence.
+std::vector<FaultCase> AllCases() {
+  const std::pair<KeyBlockAction, std::vector<const Phase*>> runs[] = {
+      {KeyBlockAction::SwapKeyBlocks, {&kReadVolume, &kWriteVolume}},
+      {KeyBlockAction::PseudoRandomSecond, {&kReadVolume, &kDrawRandom, &kWriteVolume}},
+      {KeyBlockAction::RandomFromFile, {&kReadVolume, &kReadData, &kWriteVolume}},
+  };
+  std::vector<FaultCase> cases;
+  for (const auto& [action, phases] : runs) {
+    std::map<Step, int> counts;
+    for (const Phase* phase : phases) {
+      for (const auto& [step, says] : *phase) {
+        cases.push_back({action, step, ++counts[step], says});
+      }
+    }
+  }
+  return cases;
+}
+
+std::string Name(const FaultCase& c) {
+  static const char* const kActions[] = {"Swap", "PseudoRandom", "FromFile"};
+  static const char* const kSteps[] = {"Open",  "Lock",  "Size",  "Read",
+                                       "Write", "Flush", "Close", "Random"};
+  return std::string(kActions[static_cast<int>(c.action)]) + "_" +
+         kSteps[static_cast<int>(c.step)] + std::to_string(c.occurrence);
+}
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << Name(c); }
+
+// Fails the given occurrence of one step with EIO; every other call runs for real.
+class FailOnce {
+ public:
+  FailOnce(Step step, int occurrence) : step_(step), occurrence_(occurrence) {}
+  int operator()(Step step) {
+    if (step != step_) return 0;
+    return ++seen_ == occurrence_ ? EIO : 0;
+  }
+
+ private:
+  Step step_;
+  int occurrence_;
+  int seen_ = 0;
+};
+
+class ModifierFaultTest : public testsupport::ModifierTest,
+                          public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndLeavesTheVolumeAsItWas) {
+  const FaultCase& c = GetParam();
+  const std::string volume = MakeVolume();
+  const std::string data = MakeFile("random.dat", 2000, 42);
+  const Bytes before = testsupport::ReadAll(volume);
+  const std::size_t descriptors = testsupport::OpenDescriptorCount();
+
+  testsupport::RunResult result;
+  {
+    testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence));
+    result = testsupport::Modify(volume, c.action, data);
+  }
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.messages, std::vector<std::string>{Text(c.says, volume, data)});
+  EXPECT_EQ(testsupport::ReadAll(volume), before);
+  EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, ModifierFaultTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                           return Name(param.param);
+                         });
+
+// A clean run of each action takes exactly the steps the table lists, in that order, so a step
+// added to the modifier cannot go untested.
+TEST(ModifierFaultTable, ListsEveryStepOfACleanRun) {
+  testsupport::TempDir dir;
+  const std::string volume = dir.File("volume.bxf");
+  const std::string data = dir.File("random.dat");
+  testsupport::WriteAll(volume, testsupport::Pattern(keydata::MinimumVolumeSize, 1));
+  testsupport::WriteAll(data, testsupport::Pattern(keydata::KeyBlockSize, 2));
+  const std::vector<FaultCase> cases = AllCases();
+
+  for (const KeyBlockAction action :
+       {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond,
+        KeyBlockAction::RandomFromFile}) {
+    std::vector<std::pair<Step, int>> taken;
+    std::map<Step, int> counts;
+    {
+      testsupport::ScopedFaultHook hook([&](Step step) {
+        taken.emplace_back(step, ++counts[step]);
+        return 0;
+      });
+      ASSERT_TRUE(testsupport::Modify(volume, action, data).ok);
+    }
+    std::vector<std::pair<Step, int>> listed;
+    for (const FaultCase& c : cases) {
+      if (c.action == action) listed.emplace_back(c.step, c.occurrence);
+    }
+    EXPECT_EQ(taken, listed) << "action " << static_cast<int>(action);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A temporary folder with volumes whose every byte is known, and a notifier that records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keydata/KeyBlockModifier.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace testsupport {
+
+struct RunResult {
+  bool ok = false;
+  std::vector<std::string> messages;
+};
+
+inline RunResult Modify(const std::string& volume, keydata::KeyBlockAction action,
+                        const std::string& dataFile = "") {
+  RunResult result;
+  result.ok = keydata::ModifyKeyBlocks(
+      volume, action, dataFile, [&](const std::string& text) { result.messages.push_back(text); });
+  return result;
+}
+
+// The file with its two key blocks blanked out: equal for two files exactly when they differ in
+// the key blocks alone (the length included).
+inline Bytes OutsideKeyBlocks(const Bytes& file) {
+  Bytes masked = file;
+  const auto blank = [&](std::size_t offset) {
+    for (std::size_t i = offset; i < offset + keydata::KeyBlockSize && i < masked.size(); ++i) {
+      masked[i] = 0;
+    }
+  };
+  blank(0);
+  blank(keydata::SecondKeyBlockOffset);
+  return masked;
+}
+
+inline Bytes FirstBlock(const Bytes& file) { return Slice(file, 0, keydata::KeyBlockSize); }
+inline Bytes SecondBlock(const Bytes& file) {
+  return Slice(file, keydata::SecondKeyBlockOffset, keydata::KeyBlockSize);
+}
+
+class ModifierTest : public ::testing::Test {
+ protected:
+  std::string MakeFile(const std::string& name, std::size_t size, std::uint32_t seed = 1) {
+    const std::string path = dir.File(name);
+    WriteAll(path, Pattern(size, seed));
+    return path;
+  }
+  std::string MakeVolume(std::size_t size = 3 * keydata::MinimumVolumeSize) {
+    return MakeFile("volume.bxf", size);
+  }
+
+  TempDir dir;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,155 @@
+#include "platform/File.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/Errors.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace {
+
+using platform::File;
+using platform::FileAccess;
+using testsupport::Bytes;
+
+class FileTest : public ::testing::Test {
+ protected:
+  std::string MakeFile(const std::string& name, std::size_t size) {
+    const std::string path = dir.File(name);
+    testsupport::WriteAll(path, testsupport::Pattern(size, 7));
+    return path;
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(FileTest, OpenNeverCreatesAFile) {
+  const std::string path = dir.File("missing");
+  for (const FileAccess access : {FileAccess::ReadOnly, FileAccess::WriteOnly}) {
+    File file;
+    EXPECT_EQ(File::OpenExisting(path, access, file), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(FileTest, WriteAtChangesOnlyItsRangeAndKeepsTheLength) {
+  const std::string path = MakeFile("data", 100);
+  Bytes expected = testsupport::ReadAll(path);
+  {
+    File file;
+    ASSERT_FALSE(File::OpenExisting(path, FileAccess::WriteOnly, file));
+    const Bytes patch = {1, 2, 3};
+    ASSERT_FALSE(file.WriteAt(40, patch));
+    ASSERT_FALSE(file.Flush());
+    ASSERT_FALSE(file.Close());
+    std::copy(patch.begin(), patch.end(), expected.begin() + 40);
+  }
+  EXPECT_EQ(testsupport::ReadAll(path), expected);
+}
+
+TEST_F(FileTest, ReadAtReadsTheRangeAndFailsPastTheEnd) {
+  const std::string path = MakeFile("data", 100);
+  const Bytes contents = testsupport::ReadAll(path);
+  File file;
+  ASSERT_FALSE(File::OpenExisting(path, FileAccess::ReadOnly, file));
+  std::uint64_t size = 0;
+  ASSERT_FALSE(file.Size(size));
+  EXPECT_EQ(size, 100u);
+
+  Bytes buffer(10);
+  ASSERT_FALSE(file.ReadAt(90, buffer));
+  EXPECT_EQ(buffer, testsupport::Slice(contents, 90, 10));
+  EXPECT_EQ(file.ReadAt(91, buffer), platform::Errc::IncompleteTransfer);
+  EXPECT_EQ(file.ReadAt(UINT64_MAX - 4, buffer), platform::Errc::OffsetOutOfRange);
+}
+
+// Each kind of file that is not a regular file or block device is refused at once; none blocks.
+TEST_F(FileTest, RefusesEveryOtherKindOfFileWithoutBlocking) {
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const std::string socketPath = dir.File("sock");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+  const std::size_t descriptors = testsupport::OpenDescriptorCount();
+  for (const std::string& path :
+       {dir.Path().string(), fifo, socketPath, std::string("/dev/null")}) {
+    for (const FileAccess access : {FileAccess::ReadOnly, FileAccess::WriteOnly}) {
+      File file;
+      EXPECT_TRUE(File::OpenExisting(path, access, file)) << path;
+      EXPECT_FALSE(file.IsOpen()) << path;
+    }
+  }
+  EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+  ::close(sock);
+}
+
+TEST_F(FileTest, SecondOpenFailsWhileTheFirstHoldsTheFile) {
+  const std::string path = MakeFile("data", 100);
+  File first;
+  ASSERT_FALSE(File::OpenExisting(path, FileAccess::ReadOnly, first));
+  for (const FileAccess access : {FileAccess::ReadOnly, FileAccess::WriteOnly}) {
+    File second;
+    EXPECT_EQ(File::OpenExisting(path, access, second), std::errc::operation_would_block);
+  }
+  ASSERT_FALSE(first.Close());
+  File third;
+  EXPECT_FALSE(File::OpenExisting(path, FileAccess::WriteOnly, third));
+}
+
+TEST_F(FileTest, PathIsPassedOnUnchanged) {
+  // Blanks are part of the name, and a NUL cannot be passed on without reaching another file.
+  const std::string spaced = MakeFile(" vol ume \xc3\xa9 ", 10);
+  MakeFile("short", 10);
+  File file;
+  EXPECT_FALSE(File::OpenExisting(spaced, FileAccess::ReadOnly, file));
+  EXPECT_EQ(File::OpenExisting(dir.File("vol ume \xc3\xa9"), FileAccess::ReadOnly, file),
+            std::errc::no_such_file_or_directory);
+  const std::string withNul = dir.File("short") + std::string(1, '\0') + "x";
+  EXPECT_EQ(File::OpenExisting(withNul, FileAccess::ReadOnly, file), platform::Errc::InvalidPath);
+}
+
+TEST_F(FileTest, HandleIsReleasedExactlyOnce) {
+  const std::string path = MakeFile("data", 10);
+  const std::size_t descriptors = testsupport::OpenDescriptorCount();
+  {
+    File file;
+    ASSERT_FALSE(File::OpenExisting(path, FileAccess::ReadOnly, file));
+    EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors + 1);
+    File moved(std::move(file));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    File assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors + 1);
+    EXPECT_FALSE(assigned.Close());
+    EXPECT_FALSE(assigned.Close());  // a second close is a no-op, not a close of a reused number
+  }
+  EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(FileTest, InjectedCloseFailureStillReleasesTheHandle) {
+  const std::string path = MakeFile("data", 10);
+  const std::size_t descriptors = testsupport::OpenDescriptorCount();
+  File file;
+  ASSERT_FALSE(File::OpenExisting(path, FileAccess::WriteOnly, file));
+  testsupport::ScopedFaultHook hook(
+      [](platform::fault::Step step) { return step == platform::fault::Step::Close ? EIO : 0; });
+  EXPECT_EQ(file.Close(), std::errc::io_error);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+}
+
+}  // namespace
