@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages_for() {
   case "$1" in
-    build) echo "cmake g++ make pkg-config" ;;
-    test) echo "libgtest-dev" ;;
+    build) echo "cmake g++ make pkg-config binutils libelf-dev nlohmann-json3-dev qt6-base-dev libgl-dev" ;;
+    test) echo "libgtest-dev fonts-dejavu-core" ;;
+    fuzz) echo "clang libclang-rt-14-dev" ;;
     *) echo "unknown purpose: $1" >&2; exit 2 ;;
   esac
 }

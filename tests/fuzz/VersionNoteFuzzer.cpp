@@ -1,0 +1,13 @@
+// Feeds arbitrary bytes to the version note reader as if they were an executable.
+#include <cstddef>
+#include <cstdint>
+
+#include "util/VersionNumbers.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto version = util::detail::VersionFromElfImage({data, size});
+  if (version && version->major == 0xFFFF && version->build == 0xFFFF) {
+    return 0;  // uses the answer, so the reading cannot be optimised away
+  }
+  return 0;
+}

@@ -1,0 +1,6 @@
+// The general utilities: presetting a file dialog from a typed path, and reading an executable's
+// version numbers.
+#pragma once
+
+#include "util/FileDialogPreset.hpp"
+#include "util/VersionNumbers.hpp"

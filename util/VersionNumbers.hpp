@@ -1,0 +1,33 @@
+// The four version numbers of an executable, read from its package metadata note.
+// Free of Qt, so that a program can read its own version without loading Qt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace util {
+
+struct VersionNumbers {
+  std::uint16_t major;
+  std::uint16_t minor;
+  std::uint16_t release;
+  std::uint16_t build;
+  friend bool operator==(const VersionNumbers&, const VersionNumbers&) = default;
+};
+
+// The "fileVersion" of the executable's version note; an empty name means the running program.
+// Answers nothing for anything that is not an ELF file carrying such a note with exactly four
+// numbers of 0..65535. Never blocks on a FIFO and reads at most what the headers bound.
+std::optional<VersionNumbers> GetFileVersionNumbers(const std::string& fileName);
+
+namespace detail {
+// The same reading, on an ELF image in memory.
+std::optional<VersionNumbers> VersionFromElfImage(std::span<const std::uint8_t> image);
+// "1.0.0.11" to its numbers.
+std::optional<VersionNumbers> ParseVersionText(std::string_view text);
+}  // namespace detail
+
+}  // namespace util
