@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTest>
+#include <cmath>
+
+#include "tests/keydata/ModifierFixture.hpp"
+#include "tests/ui/ModalWatcher.hpp"
+#include "ui/Application.hpp"
+#include "ui/Main_U.hpp"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::ShownMessage;
+
+const QString kTitle = QStringLiteral("Veilbox Key Data Swapper");
+
+struct Control {
+  const char* name;
+  const char* className;
+  const char* parent;
+  QRect geometry;  // as designed, before scaling
+  const char* text;
+};
+
+// The window's controls as designed at 96 dpi.
+const Control kControls[] = {
+    {"Label3",
+     "QLabel",
+     "TMain_F",
+     {8, 8, 375, 39},
+     "PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN \"README.TXT\" "
+     "*BEFORE* USING THIS PROGRAM"},
+    {"Label1", "QLabel", "TMain_F", {8, 64, 107, 13}, "Veilbox &volume file:"},
+    {"edVolFilename", "QLineEdit", "TMain_F", {120, 60, 253, 21}, ""},
+    {"pbBrowse1", "QPushButton", "TMain_F", {372, 60, 21, 21}, "..."},
+    {"rbRandomOptions", "QGroupBox", "TMain_F", {68, 96, 265, 125}, "Obtain random data from:"},
+    {"rbSwapKeyBlocks", "QRadioButton", "rbRandomOptions", {8, 20, 121, 17}, "&Swap key blocks"},
+    {"rbPseudoRandomSecond",
+     "QRadioButton",
+     "rbRandomOptions",
+     {8, 44, 249, 17},
+     "&Replace second block with pseudorandom data"},
+    {"rbRandomFromFile",
+     "QRadioButton",
+     "rbRandomOptions",
+     {8, 68, 245, 17},
+     "R&eplace second block with data from file"},
+    {"Label2", "QLabel", "rbRandomOptions", {36, 92, 68, 13}, "&Data filename:"},
+    {"edRandomFilename", "QLineEdit", "rbRandomOptions", {112, 88, 121, 21}, ""},
+    {"pbBrowse2", "QPushButton", "rbRandomOptions", {232, 88, 21, 21}, "..."},
+    {"pbModify", "QPushButton", "TMain_F", {231, 237, 75, 25}, "&Modify"},
+    {"pbClose", "QPushButton", "TMain_F", {319, 237, 75, 25}, "Close"},
+    {"lblVersion", "QLabel", "TMain_F", {12, 248, 45, 13}, "v1.00.00.0011"},
+};
+
+int Scaled(int value, double k) { return static_cast<int>(std::lround(value * k)); }
+
+QString TextOf(const QWidget* widget) {
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+  return {};
+}
+
+QString Shown(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+std::vector<QString> Texts(const std::vector<ShownMessage>& shown) {
+  std::vector<QString> texts;
+  for (const ShownMessage& message : shown) texts.push_back(message.text);
+  return texts;
+}
+
+class MainWindowTest : public testsupport::ModifierTest {
+ protected:
+  static void SetUpTestSuite() { ui::SetUpApplication(*qobject_cast<QApplication*>(qApp)); }
+
+  void SetUp() override {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  template <class T>
+  T* Find(const char* name) {
+    T* widget = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  void Type(const char* box, const QString& text) { Find<QLineEdit>(box)->setText(text); }
+
+  std::vector<ShownMessage> ClickModify() {
+    return watcher.Run([&] { QTest::mouseClick(Find<QPushButton>("pbModify"), Qt::LeftButton); });
+  }
+
+  TMain_F window;
+  testsupport::ModalWatcher watcher;
+};
+
+TEST_F(MainWindowTest, ControlsAreAsDesignedScaledByOneFactor) {
+  const double k = window.LayoutScale();
+  EXPECT_GE(k, 1.0);
+  EXPECT_LT(k, 2.0);
+  EXPECT_EQ(window.windowTitle(), kTitle);
+  EXPECT_EQ(window.size(), QSize(Scaled(402, k), Scaled(271, k)));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());  // fixed size
+  EXPECT_FALSE(window.windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+  for (const Control& c : kControls) {
+    SCOPED_TRACE(c.name);
+    QWidget* widget = Find<QWidget>(c.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), c.className);
+    EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent));
+    EXPECT_EQ(TextOf(widget), QString::fromLatin1(c.text));
+    const QRect place(Scaled(c.geometry.x(), k), Scaled(c.geometry.y(), k),
+                      Scaled(c.geometry.width(), k), Scaled(c.geometry.height(), k));
+    if (qobject_cast<QLabel*>(widget) == nullptr) {
+      EXPECT_EQ(widget->geometry(), place);
+    } else {
+      // Labels take the size of their text at their place: same left edge, centred on the line
+      // (a wrapped label grows downwards).
+      EXPECT_EQ(widget->x(), place.x());
+      if (qobject_cast<QLabel*>(widget)->wordWrap()) {
+        EXPECT_EQ(widget->y(), place.y());
+      } else {
+        EXPECT_LE(std::abs(widget->geometry().center().y() - place.center().y()), 1);
+      }
+    }
+  }
+
+  const auto* warning = Find<QLabel>("Label3");
+  EXPECT_TRUE(warning->wordWrap());
+  EXPECT_TRUE(warning->font().bold());
+  EXPECT_EQ(warning->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_TRUE(Find<QPushButton>("pbModify")->isDefault());
+  EXPECT_TRUE(Find<QRadioButton>("rbSwapKeyBlocks")->isChecked());
+  EXPECT_EQ(Find<QLabel>("Label1")->buddy(), Find<QWidget>("edVolFilename"));
+  EXPECT_EQ(Find<QLabel>("Label2")->buddy(), Find<QWidget>("edRandomFilename"));
+
+  const char* tabOrder[] = {
+      "edVolFilename",    "pbBrowse1",        "rbSwapKeyBlocks", "rbPseudoRandomSecond",
+      "rbRandomFromFile", "edRandomFilename", "pbBrowse2",       "pbModify",
+      "pbClose"};
+  QWidget* current = Find<QWidget>(tabOrder[0]);
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+    QWidget* next = current->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+    EXPECT_EQ(next->objectName(), QString::fromLatin1(tabOrder[i])) << "after " << tabOrder[i - 1];
+    current = next;
+  }
+}
+
+// Every caption, measured with its own font, fits inside its control, and no caption's control
+// reaches into another's.
+TEST_F(MainWindowTest, NoCaptionIsClippedOrOverlapsAnother) {
+  std::vector<QWidget*> captioned;
+  for (const Control& c : kControls) {
+    QWidget* widget = Find<QWidget>(c.name);
+    const QString text = Shown(TextOf(widget));
+    if (text.isEmpty()) continue;
+    captioned.push_back(widget);
+    SCOPED_TRACE(c.name);
+    const QFontMetrics metrics(widget->font());
+    const QStyle* style = widget->style();
+    const QRect box = widget->rect();
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap()) {
+      const QRect needed = metrics.boundingRect(box, Qt::TextWordWrap, text);
+      EXPECT_LE(needed.height(), box.height());
+      EXPECT_LE(needed.width(), box.width());
+    } else if (qobject_cast<QRadioButton*>(widget)) {
+      const int indicator =
+          style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, widget) +
+          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, widget);
+      EXPECT_LE(indicator + metrics.horizontalAdvance(text), box.width());
+      EXPECT_LE(metrics.height(), box.height());
+    } else if (qobject_cast<QPushButton*>(widget)) {
+      EXPECT_LE(metrics.horizontalAdvance(text), box.width() - 2);  // inside the frame
+      EXPECT_LE(metrics.height(), box.height());
+    } else {
+      EXPECT_LE(metrics.horizontalAdvance(text), box.width());
+      EXPECT_LE(metrics.height(), box.height());
+    }
+  }
+  // Where the caption is drawn: a button's text is centred in it; other captions fill theirs.
+  const auto captionRect = [](const QWidget* widget) {
+    if (!qobject_cast<const QPushButton*>(widget)) return widget->geometry();
+    const int width = QFontMetrics(widget->font()).horizontalAdvance(Shown(TextOf(widget)));
+    QRect rect(0, 0, width, widget->height());
+    rect.moveCenter(widget->geometry().center());
+    return rect;
+  };
+  for (QWidget* a : captioned) {
+    for (QWidget* b : window.findChildren<QWidget*>()) {
+      if (a == b || b->isWindow() || b->parentWidget() != a->parentWidget() ||
+          b->objectName().isEmpty()) {
+        continue;
+      }
+      // The edit boxes and their browse buttons touch by design; no caption reaches another
+      // control.
+      EXPECT_FALSE(captionRect(a).intersects(b->geometry()))
+          << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+    }
+    EXPECT_TRUE(a->parentWidget()->rect().contains(a->geometry())) << a->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, AccessKeysMoveTheFocus) {
+  const std::pair<Qt::Key, const char*> keys[] = {
+      {Qt::Key_V, "edVolFilename"},    {Qt::Key_D, "edRandomFilename"},
+      {Qt::Key_S, "rbSwapKeyBlocks"},  {Qt::Key_R, "rbPseudoRandomSecond"},
+      {Qt::Key_E, "rbRandomFromFile"},
+  };
+  for (const auto& [key, name] : keys) {
+    QTest::keyClick(&window, key, Qt::AltModifier);
+    QTest::qWait(150);  // a button's access key clicks it after a short visible press
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(name)) << name;
+    if (auto* radio = qobject_cast<QRadioButton*>(Find<QWidget>(name))) {
+      EXPECT_TRUE(radio->isChecked()) << name;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, AltMAndEnterInEitherBoxRunModify) {
+  const QString missing = QString::fromStdString(dir.File("missing.bxf"));
+  Type("edVolFilename", missing);
+  const std::vector<QString> expected = {"Volume file \"" + missing + "\" does not exist"};
+
+  EXPECT_EQ(Texts(watcher.Run([&] {
+              QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
+              QTest::qWait(300);  // the access key's press lasts a moment before the click
+            })),
+            expected);
+  for (const char* box : {"edVolFilename", "edRandomFilename"}) {
+    Find<QLineEdit>(box)->setFocus();
+    EXPECT_EQ(Texts(watcher.Run([&] { QTest::keyClick(Find<QLineEdit>(box), Qt::Key_Return); })),
+              expected)
+        << box;
+  }
+}
+
+TEST_F(MainWindowTest, EscapeClosesTheWindowAndEndsTheProgram) {
+  QTimer::singleShot(0, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+  QTimer::singleShot(10000, [] { QApplication::exit(99); });  // guard: the loop must end
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, SwapShowsFinishedAndSwapsTheBlocks) {
+  const std::string volume = MakeVolume();
+  const Bytes before = testsupport::ReadAll(volume);
+  Type("edVolFilename", QString::fromStdString(volume));
+  const auto shown = ClickModify();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Finished.");
+  EXPECT_EQ(shown[0].title, kTitle);
+  EXPECT_EQ(shown[0].icon, QMessageBox::NoIcon);
+  EXPECT_EQ(shown[0].buttonCount, 1);
+  EXPECT_EQ(shown[0].format, Qt::PlainText);
+  const Bytes after = testsupport::ReadAll(volume);
+  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
+  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
+}
+
+TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
+  const std::string volume = MakeVolume();
+  const std::string small = MakeFile("small.bxf", 7199);
+  const std::string smallData = MakeFile("small.dat", 1055);
+  const std::string unicode = MakeFile("t\xc3\xa9st <b>vol.bxf", 7200);
+  const Bytes before = testsupport::ReadAll(volume);
+  const QString folder = QString::fromStdString(dir.Path().string());
+
+  struct Case {
+    QString volume;
+    const char* action;
+    QString data;
+    QString message;
+  };
+  const Case cases[] = {
+      {"", "rbSwapKeyBlocks", "", "Volume file \"\" does not exist"},
+      {folder, "rbSwapKeyBlocks", "", "Volume file \"" + folder + "\" does not exist"},
+      {QString::fromStdString(volume), "rbRandomFromFile", "",
+       "Unable to open file containing random data:\n"},
+      {QString::fromStdString(small), "rbSwapKeyBlocks", "",
+       "This is not a Veilbox volume - it's WAY too small!"},
+      {QString::fromStdString(volume), "rbRandomFromFile", QString::fromStdString(smallData),
+       "File containing random data too small. Must be at least 1056 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    Type("edVolFilename", c.volume);
+    Type("edRandomFilename", c.data);
+    QTest::mouseClick(Find<QRadioButton>(c.action), Qt::LeftButton);
+    const auto shown = ClickModify();
+    EXPECT_EQ(Texts(shown), std::vector<QString>{c.message});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, kTitle);
+    EXPECT_EQ(shown[0].icon, QMessageBox::NoIcon);
+  }
+  EXPECT_EQ(testsupport::ReadAll(volume), before);
+
+  // A non-ASCII path that looks like markup reaches the file as typed and is shown as text.
+  Type("edVolFilename",
+       QString::fromUtf8("  ") + QString::fromStdString(dir.File("t\xc3\xa9st <b>vol.bxf")));
+  EXPECT_EQ(ClickModify().size(), 1u);  // leading blanks kept: no such file
+  Type("edVolFilename", QString::fromUtf8(unicode.c_str()));
+  QTest::mouseClick(Find<QRadioButton>("rbSwapKeyBlocks"), Qt::LeftButton);
+  EXPECT_EQ(Texts(ClickModify()), std::vector<QString>{"Finished."});
+}
+
+TEST_F(MainWindowTest, BrowseOpensWhereTheBoxPointsAndReturnsTheFullPath) {
+  const QString folder = QString::fromStdString(dir.Path().string());
+  const std::string volume = MakeVolume();
+  QDir(folder).mkdir("sub");
+  auto browse = [&](const char* button, QFileDialog::FileMode* mode, QString* directory,
+                    QString* name, QString* filter, const QString& choose) {
+    watcher.Run([&] { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); },
+                [&](QFileDialog& dialog) {
+                  *mode = dialog.fileMode();
+                  *directory = dialog.directory().absolutePath();
+                  auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+                  *name = edit ? edit->text() : QStringLiteral("<no name box>");
+                  *filter = dialog.selectedNameFilter();
+                  if (choose.isEmpty()) {
+                    dialog.reject();
+                  } else if (edit != nullptr) {
+                    edit->setText(choose);  // typed in the name box, confirmed with Enter
+                    QTest::keyClick(edit, Qt::Key_Return);
+                  }
+                });
+  };
+  QFileDialog::FileMode mode{};
+  QString directory, name, filter;
+
+  Type("edVolFilename", folder + "/sub");
+  browse("pbBrowse1", &mode, &directory, &name, &filter, {});
+  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(directory, folder + "/sub");
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(filter, "Veilbox volumes (*.bxf)");
+  EXPECT_EQ(Find<QLineEdit>("edVolFilename")->text(), folder + "/sub");  // cancelled: kept
+
+  Type("edRandomFilename", " " + folder + "/sub/new.dat ");
+  browse("pbBrowse2", &mode, &directory, &name, &filter, {});
+  EXPECT_EQ(directory, folder + "/sub");
+  EXPECT_EQ(name, "new.dat");
+  EXPECT_EQ(filter, "Datafiles (*.dat)");
+  EXPECT_EQ(Find<QLineEdit>("edRandomFilename")->text(), " " + folder + "/sub/new.dat ");
+
+  Type("edVolFilename", folder);
+  browse("pbBrowse1", &mode, &directory, &name, &filter, QString::fromStdString(volume));
+  EXPECT_EQ(filter, "Veilbox volumes (*.bxf)");  // chosen again on every click
+  EXPECT_EQ(Find<QLineEdit>("edVolFilename")->text(), QString::fromStdString(volume));
+}
+
+TEST_F(MainWindowTest, VersionLabelShowsTheProgramsVersion) {
+  EXPECT_EQ(Find<QLabel>("lblVersion")->text(), "v1.00.00.0011");
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "ui/Main_U.hpp"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "keydata/KeyBlockModifier.hpp"
+#include "ui/LayoutScale.hpp"
+#include "util/GeneralUtils.hpp"
+
+namespace {
+
+const QStringList kFileFilters = {
+    QStringLiteral("Veilbox volumes (*.bxf)"),
+    QStringLiteral("Datafiles (*.dat)"),
+    QStringLiteral("All files (*)"),
+};
+constexpr int kVolumeFilter = 1;
+constexpr int kDataFileFilter = 2;
+
+// The form was drawn for an 8-point sans serif at 96 dpi; where that font is missing, fonts of
+// the same metrics come first.
+QFont FormFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                    QStringLiteral("DejaVu Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+std::string ToNativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TMain_F::TMain_F(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setFont(FormFont());
+  ui.setupUi(this);
+  QFont warningFont = font();
+  warningFont.setBold(true);
+  ui.Label3->setFont(warningFont);
+
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setNameFilters(kFileFilters);
+
+  // The room each caption has in the form's own pixels: a label reaches to 4 pixels short of
+  // the control beside or below it; any other control's caption stays inside the control.
+  const std::vector<ui::CaptionRoom> captions = {
+      {ui.Label3, {8, 8, 375, 48}},
+      {ui.Label1, {8, 60, 108, 21}},
+      {ui.Label2, {36, 88, 72, 21}},
+      {ui.lblVersion, {12, 244, 215, 21}},
+      {ui.pbBrowse1, ui.pbBrowse1->geometry()},
+      {ui.pbBrowse2, ui.pbBrowse2->geometry()},
+      {ui.pbModify, ui.pbModify->geometry()},
+      {ui.pbClose, ui.pbClose->geometry()},
+      {ui.rbRandomOptions, ui.rbRandomOptions->geometry()},
+      {ui.rbSwapKeyBlocks, ui.rbSwapKeyBlocks->geometry()},
+      {ui.rbPseudoRandomSecond, ui.rbPseudoRandomSecond->geometry()},
+      {ui.rbRandomFromFile, ui.rbRandomFromFile->geometry()},
+  };
+  FormCreate();  // before measuring: it sets the version label's text
+  layoutScale_ = ui::RequiredScale(captions);
+  ui::ApplyScale(this, size(), layoutScale_);
+
+  connect(ui.pbBrowse1, &QPushButton::clicked, this, &TMain_F::pbBrowse1Click);
+  connect(ui.pbBrowse2, &QPushButton::clicked, this, &TMain_F::pbBrowse2Click);
+  connect(ui.pbModify, &QPushButton::clicked, this, &TMain_F::pbModifyClick);
+  connect(ui.pbClose, &QPushButton::clicked, this, &TMain_F::pbCloseClick);
+}
+
+void TMain_F::FormCreate() {
+  // Without a readable version block the label says so rather than show numbers it lacks.
+  const std::optional<util::VersionNumbers> version = util::GetFileVersionNumbers("");
+  ui.lblVersion->setText(version
+                             ? QString::asprintf("v%d.%.2d.%.2d.%.4d", version->major,
+                                                 version->minor, version->release, version->build)
+                             : tr("Version unknown"));
+}
+
+void TMain_F::BrowseInto(QLineEdit* box, int filterIndex) {
+  OpenDialog1->selectNameFilter(kFileFilters.at(filterIndex - 1));
+  util::PresetFileDialog(OpenDialog1, box->text());
+  if (OpenDialog1->exec() != QDialog::Accepted) return;
+  const QStringList chosen = OpenDialog1->selectedFiles();
+  if (!chosen.isEmpty()) box->setText(chosen.first());
+}
+
+void TMain_F::pbBrowse1Click() { BrowseInto(ui.edVolFilename, kVolumeFilter); }
+
+void TMain_F::pbBrowse2Click() { BrowseInto(ui.edRandomFilename, kDataFileFilter); }
+
+void TMain_F::pbCloseClick() { QDialog::reject(); }
+
+void TMain_F::reject() { pbCloseClick(); }
+
+void TMain_F::pbModifyClick() {
+  const QString volumePath = ui.edVolFilename->text();  // exactly as typed
+  const QFileInfo volume(volumePath);
+  if (volumePath.isEmpty() || !volume.exists() || volume.isDir()) {
+    NotifyUser(ToNativePath(QStringLiteral("Volume file \"%1\" does not exist").arg(volumePath)));
+    return;
+  }
+  keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks;
+  if (ui.rbSwapKeyBlocks->isChecked()) {
+    action = keydata::KeyBlockAction::SwapKeyBlocks;
+  } else if (ui.rbPseudoRandomSecond->isChecked()) {
+    action = keydata::KeyBlockAction::PseudoRandomSecond;
+  } else if (ui.rbRandomFromFile->isChecked()) {
+    action = keydata::KeyBlockAction::RandomFromFile;
+  }
+  const bool written = keydata::ModifyKeyBlocks(
+      ToNativePath(volumePath), action, ToNativePath(ui.edRandomFilename->text()),
+      [this](const std::string& text) { NotifyUser(text); });
+  // A run that reported a failure has already said so; "Finished." would claim success.
+  if (written) NotifyUser("Finished.");
+}
+
+void TMain_F::NotifyUser(const std::string& text) {
+  QString shown = QFile::decodeName(QByteArray::fromStdString(text));
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  // No parent: Qt centres a parentless dialog on the screen. Plain text, so a path is never
+  // taken for markup.
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), shown,
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
