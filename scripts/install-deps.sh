@@ -6,7 +6,9 @@ set -euo pipefail
 packages_for() {
   case "$1" in
     build) echo "cmake g++ make pkg-config binutils libelf-dev nlohmann-json3-dev qt6-base-dev libgl-dev" ;;
-    test) echo "libgtest-dev fonts-dejavu-core fonts-liberation" ;;
+    test) echo "libgtest-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream" ;;
+    run) echo "fonts-liberation qt6-wayland" ;;
+    package) echo "dpkg-dev file" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     screenshot) echo "xvfb x11-utils xdotool imagemagick" ;;
     *) echo "unknown purpose: $1" >&2; exit 2 ;;
