@@ -16,6 +16,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 missing=0
 for path in \
   ./usr/bin/veilbox-keydata-swapper \
+  ./usr/bin/veilbox-keydata \
+  ./usr/share/man/man1/veilbox-keydata.1.gz \
   ./usr/share/applications/org.veilbox.KeyDataSwapper.desktop \
   ./usr/share/icons/hicolor/scalable/apps/org.veilbox.KeyDataSwapper.svg \
   ./usr/share/metainfo/org.veilbox.KeyDataSwapper.metainfo.xml \

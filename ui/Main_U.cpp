@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include "keydata/KeyBlockModifier.hpp"
+#include "keydata/VolumePath.hpp"
 #include "ui/LayoutScale.hpp"
 #include "util/GeneralUtils.hpp"
 
@@ -103,10 +103,9 @@ void TMain_F::pbCloseClick() { QDialog::reject(); }
 void TMain_F::reject() { pbCloseClick(); }
 
 void TMain_F::pbModifyClick() {
-  const QString volumePath = ui.edVolFilename->text();  // exactly as typed
-  const QFileInfo volume(volumePath);
-  if (volumePath.isEmpty() || !volume.exists() || volume.isDir()) {
-    NotifyUser(ToNativePath(QStringLiteral("Volume file \"%1\" does not exist").arg(volumePath)));
+  const std::string volumePath = ToNativePath(ui.edVolFilename->text());  // exactly as typed
+  if (!keydata::VolumeFileExists(volumePath)) {
+    NotifyUser(keydata::VolumeDoesNotExistMessage(volumePath));
     return;
   }
   keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks;
@@ -117,9 +116,9 @@ void TMain_F::pbModifyClick() {
   } else if (ui.rbRandomFromFile->isChecked()) {
     action = keydata::KeyBlockAction::RandomFromFile;
   }
-  const bool written = keydata::ModifyKeyBlocks(
-      ToNativePath(volumePath), action, ToNativePath(ui.edRandomFilename->text()),
-      [this](const std::string& text) { NotifyUser(text); });
+  const bool written =
+      keydata::ModifyKeyBlocks(volumePath, action, ToNativePath(ui.edRandomFilename->text()),
+                               [this](const std::string& text) { NotifyUser(text); });
   // A run that reported a failure has already said so; "Finished." would claim success.
   if (written) NotifyUser("Finished.");
 }

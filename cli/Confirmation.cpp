@@ -1,0 +1,18 @@
+#include "cli/Confirmation.hpp"
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace cli {
+
+Confirmation AskToOverwriteSecondBlock(const std::string& volumePath) {
+  if (::isatty(STDIN_FILENO) == 0) return Confirmation::NoTerminal;
+  std::cerr << "Overwrite the second key block of " << volumePath
+            << "? Type YES to continue: " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return Confirmation::Declined;
+  return answer == "YES" ? Confirmation::Confirmed : Confirmation::Declined;
+}
+
+}  // namespace cli

@@ -1,0 +1,168 @@
+// Runs the real veilbox-keydata executable on real files.
+#include <gtest/gtest.h>
+
+#include "tests/keydata/ModifierFixture.hpp"
+#include "tests/support/Process.hpp"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::FirstBlock;
+using testsupport::OutsideKeyBlocks;
+using testsupport::ProcessResult;
+using testsupport::ReadAll;
+using testsupport::SecondBlock;
+
+const std::string kProgram = CLI_PROGRAM;
+const std::string kPrompt = "? Type YES to continue: ";
+
+ProcessResult RunCli(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), kProgram);
+  return testsupport::RunProcess(args, input);
+}
+
+using CommandLineTest = testsupport::ModifierTest;
+
+TEST_F(CommandLineTest, EachCommandRewritesTheKeyBlocks) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+
+  ProcessResult result = RunCli({"swap", volume});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");  // silent on success
+  Bytes after = ReadAll(volume);
+  EXPECT_EQ(FirstBlock(after), SecondBlock(before));
+  EXPECT_EQ(SecondBlock(after), FirstBlock(before));
+
+  result = RunCli({"-v", "swap", volume});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "Finished.\n");
+  EXPECT_EQ(ReadAll(volume), before);
+
+  result = RunCli({"randomize", "--yes", volume});
+  EXPECT_EQ(result.exitCode, 0);
+  after = ReadAll(volume);
+  EXPECT_EQ(FirstBlock(after), FirstBlock(before));
+  EXPECT_NE(SecondBlock(after), SecondBlock(before));
+  EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+
+  const std::string data = MakeFile("random.dat", 2000, 77);
+  result = RunCli({"from-file", volume, data, "-y", "--verbose"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "Finished.\n");
+  after = ReadAll(volume);
+  EXPECT_EQ(FirstBlock(after), FirstBlock(before));
+  EXPECT_EQ(SecondBlock(after), testsupport::Slice(ReadAll(data), 0, keydata::KeyBlockSize));
+  EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+}
+
+TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
+  const std::string volume = MakeVolume();
+  const std::string small = MakeFile("small.bxf", 7199);
+  const std::string smallData = MakeFile("small.dat", 1055);
+  const std::string missing = dir.File("missing.bxf");
+  const std::string folder = dir.Path().string();
+  const Bytes before = ReadAll(volume);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"swap", missing}, "Volume file \"" + missing + "\" does not exist\n"},
+      {{"swap", folder}, "Volume file \"" + folder + "\" does not exist\n"},
+      {{"randomize", "-y", missing}, "Volume file \"" + missing + "\" does not exist\n"},
+      {{"swap", small}, "This is not a Veilbox volume - it's WAY too small!\n"},
+      {{"from-file", "-y", volume, smallData},
+       "File containing random data too small. Must be at least 1056 bytes\n"},
+      // The CR LF of the message is one line break here.
+      {{"from-file", "-y", volume, missing},
+       "Unable to open file containing random data:\n" + missing + "\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = RunCli(c.args);
+    EXPECT_EQ(result.exitCode, 1) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_EQ(ReadAll(small), testsupport::Pattern(7199, 1));
+}
+
+TEST_F(CommandLineTest, UsageErrorsExitTwo) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate", volume},
+      {"swap"},
+      {"swap", volume, "extra"},
+      {"from-file", volume},
+      {"swap", "--no-such-option", volume},
+  };
+  for (const auto& args : cases) {
+    const ProcessResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
+    EXPECT_NE(result.err, "") << testing::PrintToString(args);
+  }
+  EXPECT_EQ(ReadAll(volume), before);
+}
+
+TEST_F(CommandLineTest, VersionAndHelp) {
+  ProcessResult result = RunCli({"--version"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "veilbox-keydata 1.0.0.11\n");
+
+  result = RunCli({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  for (const char* word : {"swap", "randomize", "from-file", "--verbose", "--version"}) {
+    EXPECT_NE(result.out.find(word), std::string::npos) << word;
+  }
+  result = RunCli({"from-file", "--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  for (const char* word : {"VOLUME", "DATAFILE", "--yes"}) {
+    EXPECT_NE(result.out.find(word), std::string::npos) << word;
+  }
+}
+
+TEST_F(CommandLineTest, OverwritingAsksFirstAndRefusesWithoutATerminal) {
+  const std::string volume = MakeVolume();
+  const std::string data = MakeFile("random.dat", 2000, 5);
+  const Bytes before = ReadAll(volume);
+
+  // Piped input is no answer: without a terminal and without --yes nothing is written.
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"randomize", volume}, {"from-file", volume, data}}) {
+    const ProcessResult result = RunCli(args, "YES\n");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("--yes"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Type YES"), std::string::npos) << "asked without a terminal";
+  }
+  EXPECT_EQ(ReadAll(volume), before);
+
+  ProcessResult result = testsupport::RunOnTerminal({kProgram, "randomize", volume}, kPrompt, "no");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("Overwrite the second key block of " + volume + kPrompt),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(ReadAll(volume), before);
+
+  result = testsupport::RunOnTerminal({kProgram, "from-file", volume, data}, kPrompt, "YES");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(SecondBlock(ReadAll(volume)), testsupport::Slice(ReadAll(data), 0, 1056));
+
+  // Swap undoes itself and never asks, also on a terminal.
+  result = testsupport::RunOnTerminal({kProgram, "swap", volume}, kPrompt, "no");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.find("Type YES"), std::string::npos);
+}
+
+TEST(CommandLineProgram, LinksNoQt) {
+  const ProcessResult result = testsupport::RunProcess({"/usr/bin/readelf", "-d", kProgram});
+  ASSERT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("NEEDED"), std::string::npos);
+  EXPECT_EQ(result.out.find("libQt"), std::string::npos) << result.out;
+}
+
+}  // namespace
