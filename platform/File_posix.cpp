@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/File.hpp"
+#include "platform/TypeAndIdentity_posix.hpp"
 
 namespace platform {
 namespace {
@@ -31,22 +31,23 @@ void Discard(int fd) noexcept { static_cast<void>(::close(fd)); }
 // The descriptor's file, if it is one we may open: regular files and block devices only. A block
 // device is opened once more with O_EXCL, which fails while it is mounted or otherwise in use.
 std::error_code CheckType(const char* path, int flags, int& fd, FileId& id) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return LastOsError();
-  if (S_ISDIR(st.st_mode)) return OsError(EISDIR);
-  if (S_ISBLK(st.st_mode)) {
+  posix::TypeAndIdentity file;
+  if (const int error = posix::QueryTypeAndIdentity(fd, "", file)) return OsError(error);
+  if (file.type == S_IFDIR) return OsError(EISDIR);
+  if (file.type == S_IFBLK) {
     const int exclusive = OpenRetrying(path, flags | O_EXCL);
     if (exclusive < 0) return LastOsError();
-    struct stat again {};
-    if (::fstat(exclusive, &again) != 0 || !S_ISBLK(again.st_mode) || again.st_rdev != st.st_rdev) {
+    posix::TypeAndIdentity again;
+    if (posix::QueryTypeAndIdentity(exclusive, "", again) != 0 || again.type != S_IFBLK ||
+        again.rdev != file.rdev) {
       Discard(exclusive);
       return OsError(EBUSY);
     }
     Discard(std::exchange(fd, exclusive));
-  } else if (!S_ISREG(st.st_mode)) {
+  } else if (file.type != S_IFREG) {
     return Errc::UnsupportedFileType;
   }
-  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  id = {file.device, file.inode};
   return {};
 }
 
