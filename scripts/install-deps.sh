@@ -11,6 +11,7 @@ packages_for() {
     package) echo "dpkg-dev file" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     screenshot) echo "xvfb x11-utils xdotool imagemagick" ;;
+    bench) echo "libbenchmark-dev strace hyperfine time procps" ;;
     *) echo "unknown purpose: $1" >&2; exit 2 ;;
   esac
 }

@@ -44,12 +44,9 @@ TMain_F::TMain_F(QWidget* parent)
   QFont warningFont = font();
   warningFont.setBold(true);
   ui.Label3->setFont(warningFont);
-
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setNameFilters(kFileFilters);
+  QPalette warningPalette = ui.Label3->palette();
+  warningPalette.setColor(QPalette::WindowText, Qt::red);
+  ui.Label3->setPalette(warningPalette);
 
   // The room each caption has in the form's own pixels: a label reaches to 4 pixels short of
   // the control beside or below it; any other control's caption stays inside the control.
@@ -86,11 +83,25 @@ void TMain_F::FormCreate() {
                              : tr("Version unknown"));
 }
 
+// Made on the first browse, then kept: building a file dialog costs more than the rest of the
+// window's start-up.
+QFileDialog* TMain_F::OpenDialog() {
+  if (OpenDialog1 == nullptr) {
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setNameFilters(kFileFilters);
+  }
+  return OpenDialog1;
+}
+
 void TMain_F::BrowseInto(QLineEdit* box, int filterIndex) {
-  OpenDialog1->selectNameFilter(kFileFilters.at(filterIndex - 1));
-  util::PresetFileDialog(OpenDialog1, box->text());
-  if (OpenDialog1->exec() != QDialog::Accepted) return;
-  const QStringList chosen = OpenDialog1->selectedFiles();
+  QFileDialog* const dialog = OpenDialog();
+  dialog->selectNameFilter(kFileFilters.at(filterIndex - 1));
+  util::PresetFileDialog(dialog, box->text());
+  if (dialog->exec() != QDialog::Accepted) return;
+  const QStringList chosen = dialog->selectedFiles();
   if (!chosen.isEmpty()) box->setText(chosen.first());
 }
 

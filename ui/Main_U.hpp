@@ -33,8 +33,9 @@ class TMain_F : public QDialog {
 
  private:
   void BrowseInto(QLineEdit* box, int filterIndex);
+  QFileDialog* OpenDialog();
 
   Ui::TMain_F ui;
-  QFileDialog* OpenDialog1;
+  QFileDialog* OpenDialog1 = nullptr;
   double layoutScale_ = 1.0;
 };

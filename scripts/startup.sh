@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The window's start-up: wall time from launch until its window is mapped under Xvfb, and peak
+# resident memory, beside a minimal Qt 6 dialog program. Prints medians over several runs.
+# Usage: scripts/startup.sh [runs]   (default 10)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-10}
+scripts/install-deps.sh build bench screenshot
+cmake -S . -B build-bench -DVEILBOX_BUILD_BENCH=ON -DVEILBOX_BUILD_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench --parallel "$(nproc)" >/dev/null
+
+display=:$((190 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+xvfb=$!
+work=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+
+measure() {  # name program title
+  local name=$1 program=$2 title=$3 times=() rss=()
+  for _ in $(seq "$runs"); do
+    local start end pid
+    start=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$work/rss" "$program" 2>/dev/null &
+    pid=$!
+    # Polled here: xdotool's own --sync waits half a second between looks.
+    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do sleep 0.002; done
+    end=$(date +%s%N)
+    sleep 0.3  # let it settle before its memory is read at exit
+    pkill -TERM -P "$pid" || true
+    wait "$pid" 2>/dev/null || true
+    times+=($(((end - start) / 1000000)))
+    rss+=($(tail -n 1 "$work/rss"))
+  done
+  local t m
+  t=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  m=$(printf '%s\n' "${rss[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  echo "$name $t $m"
+}
+
+{
+  measure window build-bench/ui/veilbox-keydata-swapper 'Veilbox Key Data Swapper'
+  measure minimal build-bench/bench/minimal_qt_dialog 'Minimal Qt dialog'
+} | awk '{ t[$1] = $2; m[$1] = $3; printf "%-8s median %4d ms to the mapped window, peak RSS %6d KiB\n", $1, $2, $3 }
+  END { printf "window / minimal Qt dialog: start-up %.2fx, memory %.2fx\n", t["window"] / t["minimal"], m["window"] / m["minimal"] }'
