@@ -4,8 +4,5 @@
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_repetitions=5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build bench
-cmake -S . -B build-bench -DVEILBOX_BUILD_BENCH=ON -DVEILBOX_BUILD_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --parallel "$(nproc)" >/dev/null
+scripts/build-bench.sh
 build-bench/bench/keyblock_bench --benchmark_min_time=1 "$@"

@@ -5,10 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
-scripts/install-deps.sh build bench screenshot
-cmake -S . -B build-bench -DVEILBOX_BUILD_BENCH=ON -DVEILBOX_BUILD_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --parallel "$(nproc)" >/dev/null
+scripts/build-bench.sh screenshot
 
 display=:$((190 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &

@@ -5,10 +5,7 @@
 # Usage: scripts/syscall-profile.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build bench
-cmake -S . -B build-bench -DVEILBOX_BUILD_BENCH=ON -DVEILBOX_BUILD_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --parallel "$(nproc)" --target veilbox-keydata >/dev/null
+scripts/build-bench.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
