@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <bitset>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/keydata/ModifierFixture.hpp"
 
@@ -202,6 +204,32 @@ TEST_F(KeyBlockModifierTest, BadPathsAreRefusedWithTheirMessage) {
   EXPECT_EQ(OpenDataFailed(""), "Unable to open file containing random data:\r\n");
   EXPECT_EQ(ReadAll(volume), before);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// Nothing holds the volume between reading and writing. If meanwhile another file takes its
+// place, or it is cut short, the blocks read are not written: not into another file, and not
+// past the end.
+TEST_F(KeyBlockModifierTest, VolumeChangedBetweenReadAndWriteIsNotWritten) {
+  const std::string volume = MakeVolume();
+  const std::string other = MakeFile("other.bxf", 3 * MinimumVolumeSize, 9);
+  const Bytes otherBefore = ReadAll(other);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"replaced", [&] { std::filesystem::rename(other, volume); }},
+      {"truncated", [&] { std::filesystem::resize_file(volume, MinimumVolumeSize - 1); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    int opens = 0;
+    testsupport::ScopedFaultHook hook([&, change = change](platform::fault::Step step) {
+      if (step == platform::fault::Step::Open && ++opens == 2) change();  // just before writing
+      return 0;
+    });
+    const auto result = Modify(volume, KeyBlockAction::SwapKeyBlocks);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.messages, std::vector<std::string>{OpenVolumeFailed(volume)});
+  }
+  // The replacement is untouched, and then kept its cut length.
+  EXPECT_EQ(ReadAll(volume), testsupport::Slice(otherBefore, 0, MinimumVolumeSize - 1));
 }
 
 TEST_F(KeyBlockModifierTest, RunsWithoutANotifier) {
