@@ -41,9 +41,6 @@ TMain_F::TMain_F(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setFont(FormFont());
   ui.setupUi(this);
-  QFont warningFont = font();
-  warningFont.setBold(true);
-  ui.Label3->setFont(warningFont);
   QPalette warningPalette = ui.Label3->palette();
   warningPalette.setColor(QPalette::WindowText, Qt::red);
   ui.Label3->setPalette(warningPalette);
