@@ -19,6 +19,8 @@ using keydata::SecondKeyBlockOffset;
 using testsupport::Bytes;
 using testsupport::FirstBlock;
 using testsupport::Modify;
+using testsupport::OpenDataFailed;
+using testsupport::OpenVolumeFailed;
 using testsupport::OutsideKeyBlocks;
 using testsupport::ReadAll;
 using testsupport::SecondBlock;
@@ -28,12 +30,6 @@ using KeyBlockModifierTest = testsupport::ModifierTest;
 const std::string kTooSmall = "This is not a Veilbox volume - it's WAY too small!";
 const std::string kDataTooSmall =
     "File containing random data too small. Must be at least 1056 bytes";
-std::string OpenVolumeFailed(const std::string& path) {
-  return "Unable to open volume file:\r\n" + path;
-}
-std::string OpenDataFailed(const std::string& path) {
-  return "Unable to open file containing random data:\r\n" + path;
-}
 
 TEST_F(KeyBlockModifierTest, SwapExchangesTheBlocksAndTwiceGivesBackTheFile) {
   const std::string volume = MakeVolume();

@@ -25,6 +25,14 @@ inline RunResult Modify(const std::string& volume, keydata::KeyBlockAction actio
   return result;
 }
 
+// The two open-failure messages, exactly as the user sees them.
+inline std::string OpenVolumeFailed(const std::string& path) {
+  return "Unable to open volume file:\r\n" + path;
+}
+inline std::string OpenDataFailed(const std::string& path) {
+  return "Unable to open file containing random data:\r\n" + path;
+}
+
 // The file with its two key blocks blanked out: equal for two files exactly when they differ in
 // the key blocks alone (the length included).
 inline Bytes OutsideKeyBlocks(const Bytes& file) {

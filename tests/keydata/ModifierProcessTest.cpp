@@ -16,15 +16,12 @@ namespace {
 
 using keydata::KeyBlockAction;
 using testsupport::Bytes;
+using testsupport::OpenVolumeFailed;
 using testsupport::ReadAll;
 
 using ModifierProcessTest = testsupport::ModifierTest;
 
 constexpr int kChildFailed = 70;
-
-std::string OpenVolumeFailed(const std::string& path) {
-  return "Unable to open volume file:\r\n" + path;
-}
 
 // Root ignores mode bits, so the write open is made to fail for real by a child process that has
 // given up root for the "nobody" account.
@@ -82,8 +79,7 @@ TEST_F(ModifierProcessTest, VolumeHeldByAnotherProcessIsLeftAlone) {
   // As a data file it is held too.
   const std::string other = MakeFile("other.bxf", keydata::MinimumVolumeSize, 8);
   const auto result = testsupport::Modify(other, KeyBlockAction::RandomFromFile, volume);
-  EXPECT_EQ(result.messages,
-            std::vector<std::string>{"Unable to open file containing random data:\r\n" + volume});
+  EXPECT_EQ(result.messages, std::vector<std::string>{testsupport::OpenDataFailed(volume)});
 
   ASSERT_EQ(::write(release[1], "x", 1), 1);
   for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
