@@ -65,21 +65,21 @@ int main(int argc, char** argv) {
   std::string dataFile;
   app.add_flag("-v,--verbose", verbose, "Print \"Finished.\" once the key blocks are written");
 
-  CLI::App* swap = app.add_subcommand(
-      "swap", "Exchange the first and the second key block (running it again undoes it)");
-  swap->add_option("VOLUME", volume, "The volume file")->required();
-
+  // Every command takes the volume; the two that overwrite a block also take --yes.
+  const auto command = [&](const char* name, const char* description, bool overwrites) {
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->add_option("VOLUME", volume, "The volume file")->required();
+    if (overwrites) sub->add_flag("-y,--yes", yes, "Do not ask for confirmation");
+    return sub;
+  };
+  command("swap", "Exchange the first and the second key block (running it again undoes it)",
+          false);
   CLI::App* randomize =
-      app.add_subcommand("randomize", "Overwrite the second key block with random bytes");
-  randomize->add_option("VOLUME", volume, "The volume file")->required();
-  randomize->add_flag("-y,--yes", yes, "Do not ask for confirmation");
-
-  CLI::App* fromFile = app.add_subcommand(
-      "from-file", "Overwrite the second key block with the first 1056 bytes of DATAFILE");
-  fromFile->add_option("VOLUME", volume, "The volume file")->required();
+      command("randomize", "Overwrite the second key block with random bytes", true);
+  CLI::App* fromFile = command(
+      "from-file", "Overwrite the second key block with the first 1056 bytes of DATAFILE", true);
   fromFile->add_option("DATAFILE", dataFile, "The file whose first 1056 bytes are used")
       ->required();
-  fromFile->add_flag("-y,--yes", yes, "Do not ask for confirmation");
 
   try {
     app.parse(argc, argv);

@@ -1,6 +1,5 @@
 #include "ui/LayoutScale.hpp"
 
-#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -26,14 +25,7 @@ QRect Scaled(const QRect& rect, double k) {
           Scaled(rect.height(), k)};
 }
 
-bool Fits(const CaptionRoom& caption, double k) {
-  const QRect room = Scaled(caption.room, k);
-  const QSize needed = CaptionSize(caption.widget, room.width());
-  return needed.width() <= room.width() && needed.height() <= room.height();
-}
-
-}  // namespace
-
+// The size a caption needs at width `width` (word-wrapped labels grow in height only).
 QSize CaptionSize(const QWidget* widget, int width) {
   if (const auto* label = qobject_cast<const QLabel*>(widget)) {
     if (label->wordWrap()) return {width, label->heightForWidth(width)};
@@ -54,6 +46,14 @@ QSize CaptionSize(const QWidget* widget, int width) {
   }
   return widget->sizeHint();  // radio buttons: indicator, spacing and text
 }
+
+bool Fits(const CaptionRoom& caption, double k) {
+  const QRect room = Scaled(caption.room, k);
+  const QSize needed = CaptionSize(caption.widget, room.width());
+  return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+}  // namespace
 
 double RequiredScale(const std::vector<CaptionRoom>& captions) {
   constexpr double kStep = 1.0 / 64;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QRect>
-#include <QString>
+#include <QSize>
 #include <vector>
 
 class QWidget;
@@ -18,9 +18,6 @@ struct CaptionRoom {
 
 // The least k >= 1 (in steps of 1/64) at which every caption fits its room scaled by k.
 double RequiredScale(const std::vector<CaptionRoom>& captions);
-
-// The size a caption needs at width `width` (word-wrapped labels grow in height only).
-QSize CaptionSize(const QWidget* widget, int width);
 
 // Scales `form`'s fixed client size and every child's geometry by k; labels then take the size
 // of their text at their scaled place.
