@@ -44,16 +44,16 @@ int OpenLocked(const std::string& path, int flags) {
   return fd;
 }
 
-// The least a swap must do: read both blocks under a lock, write them back exchanged, flush.
+// The least a swap must do: read both blocks under a lock held throughout, write them back
+// exchanged, flush.
 void BaselineSwap(const std::string& path) {
   std::array<unsigned char, keydata::KeyBlockSize> first{};
   std::array<unsigned char, keydata::KeyBlockSize> second{};
-  int fd = OpenLocked(path, O_RDONLY);
+  const int fd = OpenLocked(path, O_RDWR);
   if (::pread(fd, first.data(), first.size(), 0) != 1056 ||
-      ::pread(fd, second.data(), second.size(), 6144) != 1056 || ::close(fd) != 0) {
+      ::pread(fd, second.data(), second.size(), 6144) != 1056) {
     std::abort();
   }
-  fd = OpenLocked(path, O_WRONLY);
   if (::pwrite(fd, second.data(), second.size(), 0) != 1056 ||
       ::pwrite(fd, first.data(), first.size(), 6144) != 1056 || ::fdatasync(fd) != 0 ||
       ::close(fd) != 0) {

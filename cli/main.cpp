@@ -32,6 +32,12 @@ void Report(const std::string& text) {
   std::cerr << shown << '\n';
 }
 
+// The message, then the OS's reason on a line of its own, so a user knows what to do.
+void Report(const keydata::Failure& failure) {
+  Report(failure.message);
+  if (failure.reason) std::cerr << failure.reason.message() << '\n';
+}
+
 // Randomize and from-file destroy the old second block, so a person confirms first.
 bool Confirmed(const std::string& volume) {
   switch (cli::AskToOverwriteSecondBlock(volume)) {
@@ -98,7 +104,10 @@ int main(int argc, char** argv) {
   if (action != keydata::KeyBlockAction::SwapKeyBlocks && !yes && !Confirmed(volume)) {
     return kFailure;
   }
-  if (!keydata::ModifyKeyBlocks(volume, action, dataFile, Report)) return kFailure;
+  if (const keydata::Outcome failure = keydata::RunModification({volume, action, dataFile})) {
+    Report(*failure);
+    return kFailure;
+  }
   if (verbose) Report("Finished.");
   return kSuccess;
 }

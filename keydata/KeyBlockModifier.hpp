@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "keydata/Failure.hpp"
 #include "keydata/KeyBlockAction.hpp"
 
 namespace keydata {
@@ -19,10 +20,21 @@ inline constexpr std::uint64_t MinimumVolumeSize = 7200;  // the end of the seco
 // line break.
 using NotifyUser = std::function<void(const std::string& text)>;
 
-// Applies `action` to the volume at `volumePath`; `dataFilePath` is read only for RandomFromFile.
-// Paths go to the OS unchanged. Returns true only when both blocks were written and flushed to
-// storage and the volume closed. On failure `notify` is called exactly once, and the volume is
-// left as it was wherever the disk allows (a failed write is undone on a best-effort basis).
+struct Modification {
+  std::string volumePath;  // passed to the OS unchanged
+  KeyBlockAction action = KeyBlockAction::SwapKeyBlocks;
+  std::string dataFilePath;  // read only for RandomFromFile
+};
+
+// Applies the modification in one session: the volume is held from its first read to its last
+// write, and signals that would end the process wait until the blocks are stored. Succeeds only
+// when both blocks were written and flushed to storage and the volume closed. On failure the
+// volume is left as it was wherever the disk allows (a failed write is undone on a best-effort
+// basis).
+[[nodiscard]] Outcome RunModification(const Modification& modification);
+
+// The same, for the window: on failure `notify` is called exactly once, with the message alone.
+// Returns true on success.
 [[nodiscard]] bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
                                    const std::string& dataFilePath, const NotifyUser& notify);
 

@@ -5,7 +5,7 @@
 namespace keydata {
 
 bool VolumeFileExists(const std::string& volumePath) {
-  return platform::NamesExistingNonDirectory(volumePath);
+  return !platform::NamesNothingOrDirectory(volumePath);
 }
 
 std::string VolumeDoesNotExistMessage(const std::string& volumePath) {

@@ -5,7 +5,9 @@
 
 namespace keydata {
 
-// True when the path names an existing file that is not a folder.
+// False only when the path names nothing, or a folder. A path that cannot be examined for
+// another reason (a folder on the way that may not be entered, a name too long) counts as
+// existing: the open that follows tells why it fails.
 bool VolumeFileExists(const std::string& volumePath);
 
 // The message for a path that fails that test; the path is quoted as it was typed.

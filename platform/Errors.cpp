@@ -19,6 +19,12 @@ class Category final : public std::error_category {
         return "offset out of range";
       case Errc::InvalidPath:
         return "path contains a NUL byte";
+      case Errc::InUse:
+        return "in use by another program";
+      case Errc::FileReplaced:
+        return "the file was moved or replaced meanwhile";
+      case Errc::FileShortened:
+        return "the file was made shorter meanwhile";
     }
     return "unknown platform error";
   }

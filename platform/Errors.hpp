@@ -10,6 +10,9 @@ enum class Errc {
   IncompleteTransfer,       // a read or write ended before the whole buffer moved
   OffsetOutOfRange,         // offset plus length does not fit the OS's file offset
   InvalidPath,              // the path holds a NUL byte and cannot be passed on unchanged
+  InUse,                    // another opener holds the file's lock
+  FileReplaced,             // the path names another file than the one opened
+  FileShortened,            // the file became shorter while it was held
 };
 
 const std::error_category& PlatformCategory() noexcept;

@@ -1,4 +1,4 @@
-// An existing file opened for reading only or for writing only, held exclusively while it is open.
+// An existing file opened for reading, writing or both, held exclusively while it is open.
 //
 // Promises: an open never creates, truncates or blocks (a FIFO is refused, not waited on); only
 // regular files and block devices open; reads and writes move the whole buffer at the given offset
@@ -12,7 +12,10 @@
 
 namespace platform {
 
-enum class FileAccess { ReadOnly, WriteOnly };
+enum class FileAccess { ReadOnly, WriteOnly, ReadWrite };
+
+// Whether an open takes the file's exclusive lock at once, or leaves it to a later Lock().
+enum class Locking { Exclusive, Deferred };
 
 // Tells whether two opens reached the same file.
 struct FileId {
@@ -33,13 +36,18 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens `path`, passed to the OS byte for byte, and takes an exclusive lock on it; fails while
-  // another opener holds the lock, and, for a block device, while the device is in use.
+  // Opens `path`, passed to the OS byte for byte, and takes an exclusive lock on it; fails with
+  // Errc::InUse while another opener holds the lock, and, for a block device, while the device
+  // is in use. With Locking::Deferred the caller may look at Id() before it locks.
   [[nodiscard]] static std::error_code OpenExisting(const std::string& path, FileAccess access,
-                                                    File& result) noexcept;
+                                                    File& result,
+                                                    Locking locking = Locking::Exclusive) noexcept;
 
   bool IsOpen() const noexcept;
   FileId Id() const noexcept { return id_; }
+
+  // Takes the exclusive lock of a file opened with Locking::Deferred.
+  [[nodiscard]] std::error_code Lock() noexcept;
 
   [[nodiscard]] std::error_code Size(std::uint64_t& size) const noexcept;
   [[nodiscard]] std::error_code ReadAt(std::uint64_t offset,

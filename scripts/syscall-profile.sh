@@ -34,7 +34,7 @@ awk -v volume="$volume" -v counts="$work/counts" '
     printf "volume: %d opens, %d positioned reads, %d positioned writes, each 1056 bytes at 0 or 6144\n",
       opens, transfers["pread64"], transfers["pwrite64"]
     for (c in count) printf "  %-20s %d\n", c, count[c] > counts
-    if (bad || opens != 2 || transfers["pread64"] != 2 || transfers["pwrite64"] != 2) exit 1
+    if (bad || opens != 1 || transfers["pread64"] != 2 || transfers["pwrite64"] != 2) exit 1
   }' "$work/trace"
 echo "system calls of the whole run (the C library's start-up included):"
 sort "$work/counts"

@@ -1,7 +1,11 @@
 // Runs the real veilbox-keydata executable on real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/support/HoldingProcess.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
@@ -76,9 +80,9 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
       {{"swap", small}, "This is not a Veilbox volume - it's WAY too small!\n"},
       {{"from-file", "-y", volume, smallData},
        "File containing random data too small. Must be at least 1056 bytes\n"},
-      // The CR LF of the message is one line break here.
+      // The CR LF of the message is one line break here; the OS's reason follows on its own.
       {{"from-file", "-y", volume, missing},
-       "Unable to open file containing random data:\n" + missing + "\n"},
+       "Unable to open file containing random data:\n" + missing + "\nNo such file or directory\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult result = RunCli(c.args);
@@ -88,6 +92,52 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
   }
   EXPECT_EQ(ReadAll(volume), before);
   EXPECT_EQ(ReadAll(small), testsupport::Pattern(7199, 1));
+}
+
+// What stops a run is said under the message, so a user knows what to do; and a path that
+// exists but cannot be examined is not said not to exist.
+TEST_F(CommandLineTest, RefusalsGiveTheirReasonOnALineOfItsOwn) {
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // reachable by an unprivileged child
+  const std::string program = dir.File("veilbox-keydata");
+  std::filesystem::copy_file(kProgram, program);
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const auto openMessage = [](const std::string& path, const std::string& reason) {
+    return "Unable to open volume file:\n" + path + "\n" + reason + "\n";
+  };
+
+  // Held by another process that locks it.
+  {
+    testsupport::HoldingProcess holder(volume);
+    const ProcessResult result = RunCli({"swap", volume});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, openMessage(volume, "in use by another program"));
+  }
+
+  // Read-only for the user who runs it.
+  const std::string readOnly = MakeFile("read-only.bxf", keydata::MinimumVolumeSize, 3);
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  ProcessResult result = testsupport::RunProcessUnprivileged({program, "swap", readOnly});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, openMessage(readOnly, "Permission denied"));
+  EXPECT_EQ(ReadAll(readOnly), testsupport::Pattern(keydata::MinimumVolumeSize, 3));
+
+  // In a folder the user may not enter, and by a path too long to examine.
+  const std::filesystem::path closed = dir.Path() / "closed";
+  std::filesystem::create_directory(closed);
+  const std::string hidden = (closed / "volume.bxf").string();
+  testsupport::WriteAll(hidden, testsupport::Pattern(keydata::MinimumVolumeSize, 4));
+  ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+  result = testsupport::RunProcessUnprivileged({program, "swap", hidden});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, openMessage(hidden, "Permission denied"));
+
+  std::string longPath = dir.Path().string();
+  while (longPath.size() < 4096) longPath += "/" + std::string(200, 'd');
+  result = RunCli({"swap", longPath});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, openMessage(longPath, "File name too long"));
+  EXPECT_EQ(ReadAll(volume), before);
 }
 
 TEST_F(CommandLineTest, UsageErrorsExitTwo) {

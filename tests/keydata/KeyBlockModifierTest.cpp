@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
+
+#include "platform/Errors.hpp"
 
 #include "tests/keydata/ModifierFixture.hpp"
 
@@ -202,27 +205,28 @@ TEST_F(KeyBlockModifierTest, BadPathsAreRefusedWithTheirMessage) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
-// Nothing holds the volume between reading and writing. If meanwhile another file takes its
-// place, or it is cut short, the blocks read are not written: not into another file, and not
-// past the end.
+// The lock keeps out other runs of this program, not every program. If meanwhile another file
+// takes the volume's place, or the volume is cut short, the blocks read are not written: not into
+// a file the path no longer names, and not past the end.
 TEST_F(KeyBlockModifierTest, VolumeChangedBetweenReadAndWriteIsNotWritten) {
   const std::string volume = MakeVolume();
   const std::string other = MakeFile("other.bxf", 3 * MinimumVolumeSize, 9);
   const Bytes otherBefore = ReadAll(other);
-  const std::pair<const char*, std::function<void()>> changes[] = {
-      {"replaced", [&] { std::filesystem::rename(other, volume); }},
-      {"truncated", [&] { std::filesystem::resize_file(volume, MinimumVolumeSize - 1); }},
+  const std::tuple<const char*, std::function<void()>, platform::Errc> changes[] = {
+      {"replaced", [&] { std::filesystem::rename(other, volume); }, platform::Errc::FileReplaced},
+      {"truncated", [&] { std::filesystem::resize_file(volume, MinimumVolumeSize - 1); },
+       platform::Errc::FileShortened},
   };
-  for (const auto& [what, change] : changes) {
+  for (const auto& [what, change, reason] : changes) {
     SCOPED_TRACE(what);
-    int opens = 0;
     testsupport::ScopedFaultHook hook([&, change = change](platform::fault::Step step) {
-      if (step == platform::fault::Step::Open && ++opens == 2) change();  // just before writing
+      if (step == platform::fault::Step::Examine) change();  // just before writing
       return 0;
     });
-    const auto result = Modify(volume, KeyBlockAction::SwapKeyBlocks);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.messages, std::vector<std::string>{OpenVolumeFailed(volume)});
+    const keydata::Outcome failure = testsupport::Run(volume);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, OpenVolumeFailed(volume));
+    EXPECT_EQ(failure->reason, reason);
   }
   // The replacement is untouched, and then kept its cut length.
   EXPECT_EQ(ReadAll(volume), testsupport::Slice(otherBefore, 0, MinimumVolumeSize - 1));

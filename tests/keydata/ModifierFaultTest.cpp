@@ -1,6 +1,7 @@
 // Fails each I/O step of a run in turn, for real, through the platform layer's fault hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -41,21 +42,24 @@ std::string Text(Says says, const std::string& volume, const std::string& data) 
 
 using Phase = std::vector<std::pair<Step, Says>>;
 
-// The steps of a run, phase by phase, with the message a failure of each must give.
-const Phase kReadVolume = {{Step::Open, Says::OpenVolume}, {Step::Lock, Says::OpenVolume},
-                           {Step::Size, Says::ReadVolume}, {Step::Read, Says::ReadVolume},
-                           {Step::Read, Says::ReadVolume}, {Step::Close, Says::ReadVolume}};
+// The steps of a run, phase by phase, with the message a failure of each must give. The volume
+// is opened once and held until its last write.
+const Phase kReadVolume = {{Step::Open, Says::OpenVolume},
+                           {Step::Lock, Says::OpenVolume},
+                           {Step::Size, Says::ReadVolume},
+                           {Step::Read, Says::ReadVolume},
+                           {Step::Read, Says::ReadVolume}};
 const Phase kDrawRandom = {{Step::Random, Says::NoRandom}};
 const Phase kReadData = {{Step::Open, Says::OpenData},
                          {Step::Lock, Says::OpenData},
                          {Step::Size, Says::ReadData},
                          {Step::Read, Says::ReadData},
                          {Step::Close, Says::ReadData}};
+// Before writing: the path still names the volume held, and the volume is still long enough.
 // A failed write, flush or close is undone before the message.
-const Phase kWriteVolume = {{Step::Open, Says::OpenVolume},   {Step::Lock, Says::OpenVolume},
-                            {Step::Size, Says::OpenVolume},   {Step::Write, Says::WriteVolume},
-                            {Step::Write, Says::WriteVolume}, {Step::Flush, Says::WriteVolume},
-                            {Step::Close, Says::WriteVolume}};
+const Phase kWriteVolume = {{Step::Examine, Says::OpenVolume}, {Step::Size, Says::OpenVolume},
+                            {Step::Write, Says::WriteVolume},  {Step::Write, Says::WriteVolume},
+                            {Step::Flush, Says::WriteVolume},  {Step::Close, Says::WriteVolume}};
 
 // Every step of every action's run, in order, numbered by occurrence.
 std::vector<FaultCase> AllCases() {
@@ -78,27 +82,30 @@ std::vector<FaultCase> AllCases() {
 
 std::string Name(const FaultCase& c) {
   static const char* const kActions[] = {"Swap", "PseudoRandom", "FromFile"};
-  static const char* const kSteps[] = {"Open",  "Lock",  "Size",  "Read",
-                                       "Write", "Flush", "Close", "Random"};
+  static const char* const kSteps[] = {"Open",  "Lock",  "Size",   "Read",   "Write",
+                                       "Flush", "Close", "Random", "Examine"};
   return std::string(kActions[static_cast<int>(c.action)]) + "_" +
          kSteps[static_cast<int>(c.step)] + std::to_string(c.occurrence);
 }
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << Name(c); }
 
-// Fails the given occurrence of one step with EIO; every other call runs for real.
+// Fails the given occurrence of one step with `error`; every other call runs for real. Counts
+// the calls of that step.
 class FailOnce {
  public:
-  FailOnce(Step step, int occurrence) : step_(step), occurrence_(occurrence) {}
+  FailOnce(Step step, int occurrence, int error, int& seen)
+      : step_(step), occurrence_(occurrence), error_(error), seen_(seen) {}
   int operator()(Step step) {
     if (step != step_) return 0;
-    return ++seen_ == occurrence_ ? EIO : 0;
+    return ++seen_ == occurrence_ ? error_ : 0;
   }
 
  private:
   Step step_;
   int occurrence_;
-  int seen_ = 0;
+  int error_;
+  int& seen_;
 };
 
 class ModifierFaultTest : public testsupport::ModifierTest,
@@ -111,14 +118,43 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndLeavesTheVolumeAsItWas) {
   const Bytes before = testsupport::ReadAll(volume);
   const std::size_t descriptors = testsupport::OpenDescriptorCount();
 
-  testsupport::RunResult result;
+  keydata::Outcome failure;
+  int seen = 0;
   {
-    testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence));
-    result = testsupport::Modify(volume, c.action, data);
+    testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence, EIO, seen));
+    failure = testsupport::Run(volume, c.action, data);
   }
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.messages, std::vector<std::string>{Text(c.says, volume, data)});
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message, Text(c.says, volume, data));
+  EXPECT_EQ(failure->reason, std::errc::io_error);  // the OS's reason reaches the caller
   EXPECT_EQ(testsupport::ReadAll(volume), before);
+  EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+}
+
+// An interrupted call is made again, and the run goes on as if nothing had happened; only a close
+// is never repeated (the descriptor is gone whatever it returns).
+TEST_P(ModifierFaultTest, InterruptedStepIsRetried) {
+  const FaultCase& c = GetParam();
+  const std::string volume = MakeVolume();
+  const std::string data = MakeFile("random.dat", 2000, 42);
+  const Bytes before = testsupport::ReadAll(volume);
+  const std::size_t descriptors = testsupport::OpenDescriptorCount();
+
+  int seen = 0;
+  keydata::Outcome failure;
+  {
+    testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence, EINTR, seen));
+    failure = testsupport::Run(volume, c.action, data);
+  }
+  EXPECT_FALSE(failure.has_value()) << failure->message;
+  const std::vector<FaultCase> cases = AllCases();
+  const auto listed = std::count_if(cases.begin(), cases.end(), [&](const FaultCase& o) {
+    return o.action == c.action && o.step == c.step;
+  });
+  EXPECT_EQ(seen, listed + (c.step == Step::Close ? 0 : 1));
+  const Bytes after = testsupport::ReadAll(volume);
+  EXPECT_NE(testsupport::SecondBlock(after), testsupport::SecondBlock(before));
+  EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
 }
 

@@ -25,6 +25,17 @@ inline RunResult Modify(const std::string& volume, keydata::KeyBlockAction actio
   return result;
 }
 
+// The same run, with the OS's reason for a failure.
+inline keydata::Outcome Run(const std::string& volume,
+                            keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks,
+                            const std::string& dataFile = "") {
+  keydata::Modification modification;
+  modification.volumePath = volume;
+  modification.action = action;
+  modification.dataFilePath = dataFile;
+  return keydata::RunModification(modification);
+}
+
 // The two open-failure messages, exactly as the user sees them.
 inline std::string OpenVolumeFailed(const std::string& path) {
   return "Unable to open volume file:\r\n" + path;

@@ -1,6 +1,5 @@
 // The modifier against other processes: one that holds the volume, one without write permission,
 // and several that modify the same volume at once.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,7 +9,10 @@
 
 #include <filesystem>
 
+#include "platform/Errors.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/support/HoldingProcess.hpp"
+#include "tests/support/Process.hpp"
 
 namespace {
 
@@ -23,74 +25,120 @@ using ModifierProcessTest = testsupport::ModifierTest;
 
 constexpr int kChildFailed = 70;
 
-// Root ignores mode bits, so the write open is made to fail for real by a child process that has
-// given up root for the "nobody" account.
+// Root ignores mode bits, so a volume the user may only read is tried by a child process that
+// has given up root for the "nobody" account. It is read, and each failure is the one it would be
+// for a writable volume, up to the write, which is refused.
 TEST_F(ModifierProcessTest, ReadOnlyVolumeIsReadButNotWritten) {
   const std::string volume = MakeVolume();
+  const std::string small = MakeFile("small.bxf", keydata::MinimumVolumeSize - 1, 2);
+  const std::string missing = dir.File("missing.dat");
   const Bytes before = ReadAll(volume);
-  ASSERT_EQ(::chmod(volume.c_str(), 0444), 0);
+  for (const std::string& path : {volume, small}) ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
 
+  struct Case {
+    std::string volume;
+    KeyBlockAction action;
+    std::string data;
+    std::string message;
+    std::error_code reason;
+  };
+  const Case cases[] = {
+      {volume, KeyBlockAction::SwapKeyBlocks, "", OpenVolumeFailed(volume),
+       std::make_error_code(std::errc::permission_denied)},
+      {small,
+       KeyBlockAction::SwapKeyBlocks,
+       "",
+       "This is not a Veilbox volume - it's WAY too small!",
+       {}},
+      {volume, KeyBlockAction::RandomFromFile, missing, testsupport::OpenDataFailed(missing),
+       std::make_error_code(std::errc::no_such_file_or_directory)},
+  };
   const int status = testsupport::RunInChild([&] {
-    if (::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-        return kChildFailed;
-      }
+    if (!testsupport::DropRoot()) return kChildFailed;
+    int unexpected = 0;
+    for (const Case& c : cases) {
+      const auto failure = testsupport::Run(c.volume, c.action, c.data);
+      unexpected += !failure || failure->message != c.message || failure->reason != c.reason;
     }
-    const auto result = testsupport::Modify(volume, KeyBlockAction::SwapKeyBlocks);
-    const bool asExpected =
-        !result.ok && result.messages == std::vector<std::string>{OpenVolumeFailed(volume)};
-    return asExpected ? 0 : 1;
+    return unexpected;
   });
   EXPECT_NE(status, kChildFailed) << "could not drop root in the child";
-  EXPECT_EQ(status, 0) << "the run did not fail with the open message";
+  EXPECT_EQ(status, 0) << status << " runs did not fail as expected";
   EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_EQ(ReadAll(small), testsupport::Pattern(keydata::MinimumVolumeSize - 1, 2));
 }
 
 TEST_F(ModifierProcessTest, VolumeHeldByAnotherProcessIsLeftAlone) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = ::open(volume.c_str(), O_RDONLY);
-    const char state = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'L' : 'X';
-    static_cast<void>(::write(ready[1], &state, 1));
-    char ignored;
-    static_cast<void>(::read(release[0], &ignored, 1));
-    ::_exit(0);
-  }
-  char state = 0;
-  ASSERT_EQ(::read(ready[0], &state, 1), 1);
-  ASSERT_EQ(state, 'L');
-
-  for (const KeyBlockAction action :
-       {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
-    const auto result = testsupport::Modify(volume, action);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.messages, std::vector<std::string>{OpenVolumeFailed(volume)});
-  }
-  // As a data file it is held too.
   const std::string other = MakeFile("other.bxf", keydata::MinimumVolumeSize, 8);
-  const auto result = testsupport::Modify(other, KeyBlockAction::RandomFromFile, volume);
-  EXPECT_EQ(result.messages, std::vector<std::string>{testsupport::OpenDataFailed(volume)});
-
-  ASSERT_EQ(::write(release[1], "x", 1), 1);
-  for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-  int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  {
+    testsupport::HoldingProcess holder(volume);
+    for (const KeyBlockAction action :
+         {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
+      const auto failure = testsupport::Run(volume, action);
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->message, OpenVolumeFailed(volume));
+      EXPECT_EQ(failure->reason, platform::Errc::InUse);
+    }
+    // As a data file it is held too.
+    const auto failure = testsupport::Run(other, KeyBlockAction::RandomFromFile, volume);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, testsupport::OpenDataFailed(volume));
+    EXPECT_EQ(failure->reason, platform::Errc::InUse);
+  }
   EXPECT_EQ(ReadAll(volume), before);
   EXPECT_EQ(ReadAll(other), testsupport::Pattern(keydata::MinimumVolumeSize, 8));
 }
 
-// Several processes swap one volume at once. Every run either swaps or finds the volume held;
-// afterwards the blocks are the two original blocks in some order, never a mix of both.
+// A run holds the volume from its first read to its last write: a second run that comes while the
+// first has read but not yet written is refused, so no change is lost.
+TEST_F(ModifierProcessTest, SecondRunIsRefusedWhileTheFirstHoldsTheVolume) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  int paused[2];
+  int resume[2];
+  ASSERT_EQ(::pipe(paused), 0);
+  ASSERT_EQ(::pipe(resume), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    bool waited = false;
+    testsupport::ScopedFaultHook hook([&](platform::fault::Step step) {
+      if (step == platform::fault::Step::Write && !waited) {
+        waited = true;
+        char byte = 'P';
+        static_cast<void>(::write(paused[1], &byte, 1));
+        static_cast<void>(::read(resume[0], &byte, 1));
+      }
+      return 0;
+    });
+    ::_exit(testsupport::Run(volume).has_value() ? 1 : 0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(paused[0], &byte, 1), 1);
+  for (const KeyBlockAction action :
+       {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
+    const auto failure = testsupport::Run(volume, action);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, OpenVolumeFailed(volume));
+    EXPECT_EQ(failure->reason, platform::Errc::InUse);
+  }
+  ASSERT_EQ(::write(resume[1], "G", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  for (const int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
+
+  const Bytes after = ReadAll(volume);
+  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
+  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
+}
+
+// Several processes swap one volume at once. Every run either swaps or finds the volume held, and
+// no swap that reported success is lost: an even number of them gives back the original blocks,
+// an odd number the swapped ones, never a mix of both.
 TEST_F(ModifierProcessTest, ConcurrentSwapsNeverTearTheBlocks) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
@@ -112,28 +160,25 @@ TEST_F(ModifierProcessTest, ConcurrentSwapsNeverTearTheBlocks) {
           ::_exit(kChildFailed);
         }
       }
-      ::_exit(swapped > 0 ? 0 : 1);
+      ::_exit(swapped);  // at most kRunsEach, below kChildFailed
     }
     children.push_back(pid);
   }
-  int failures = 0;
+  int swaps = 0;
   for (const pid_t pid : children) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), kChildFailed) << "a run ended with an unexpected result";
-    failures += WEXITSTATUS(status) != 0;
+    swaps += WEXITSTATUS(status);
   }
-  EXPECT_LT(failures, kProcesses) << "no process ever swapped";
+  EXPECT_GT(swaps, 0) << "no process ever swapped";
 
   const Bytes after = ReadAll(volume);
   const Bytes first = testsupport::FirstBlock(before);
   const Bytes second = testsupport::SecondBlock(before);
-  const bool same =
-      testsupport::FirstBlock(after) == first && testsupport::SecondBlock(after) == second;
-  const bool swapped =
-      testsupport::FirstBlock(after) == second && testsupport::SecondBlock(after) == first;
-  EXPECT_TRUE(same || swapped);
+  EXPECT_EQ(testsupport::FirstBlock(after), swaps % 2 == 0 ? first : second) << swaps << " swaps";
+  EXPECT_EQ(testsupport::SecondBlock(after), swaps % 2 == 0 ? second : first);
   EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
 }
 

@@ -100,10 +100,18 @@ TEST_F(FileTest, SecondOpenFailsWhileTheFirstHoldsTheFile) {
   const std::string path = MakeFile("data", 100);
   File first;
   ASSERT_FALSE(File::OpenExisting(path, FileAccess::ReadOnly, first));
-  for (const FileAccess access : {FileAccess::ReadOnly, FileAccess::WriteOnly}) {
+  for (const FileAccess access :
+       {FileAccess::ReadOnly, FileAccess::WriteOnly, FileAccess::ReadWrite}) {
     File second;
-    EXPECT_EQ(File::OpenExisting(path, access, second), std::errc::operation_would_block);
+    EXPECT_EQ(File::OpenExisting(path, access, second), platform::Errc::InUse);
+    EXPECT_FALSE(second.IsOpen());
   }
+  // Deferred, the open succeeds and only the lock is refused.
+  File deferred;
+  ASSERT_FALSE(
+      File::OpenExisting(path, FileAccess::ReadOnly, deferred, platform::Locking::Deferred));
+  EXPECT_EQ(deferred.Id(), first.Id());
+  EXPECT_EQ(deferred.Lock(), platform::Errc::InUse);
   ASSERT_FALSE(first.Close());
   File third;
   EXPECT_FALSE(File::OpenExisting(path, FileAccess::WriteOnly, third));

@@ -1,6 +1,7 @@
 #include "tests/support/Process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -69,6 +70,37 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argv.at(0));
+  ProcessResult result;
+  result.exitCode = Wait(pid);
+  result.out = Slurp(out);
+  result.err = Slurp(err);
+  return result;
+}
+
+bool DropRoot() {
+  if (::geteuid() != 0) return true;
+  constexpr uid_t kNobody = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+ProcessResult RunProcessUnprivileged(const std::vector<std::string>& argv) {
+  TempDir dir;
+  const std::string out = dir.File("out");
+  const std::string err = dir.File("err");
+  std::vector<char*> args = ArgvOf(argv);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, STDIN_FILENO) < 0 ||
+        ::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(errFd, STDERR_FILENO) < 0 || !DropRoot()) {
+      ::_exit(126);
+    }
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
   ProcessResult result;
   result.exitCode = Wait(pid);
   result.out = Slurp(out);

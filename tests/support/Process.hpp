@@ -15,6 +15,14 @@ struct ProcessResult {
 // Runs `argv` with standard input from `input` (no terminal), and waits for it.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "");
 
+// The same, as the unprivileged "nobody" account when run as root, so that permissions apply
+// as they do to a user. The program and its files must be reachable by that account.
+ProcessResult RunProcessUnprivileged(const std::vector<std::string>& argv);
+
+// In a child process about to do what a user would: gives up root for "nobody". False when it
+// could not.
+bool DropRoot();
+
 // Runs `argv` on a new pseudo-terminal; once its output contains `prompt`, types `answer`
 // and a newline. `out` holds everything it wrote to the terminal.
 ProcessResult RunOnTerminal(const std::vector<std::string>& argv, const std::string& prompt,

@@ -1,0 +1,27 @@
+// A volume's two key blocks as one run holds them in memory. Key material: wiped when it goes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "keydata/KeyBlockModifier.hpp"
+#include "platform/SecureWipe.hpp"
+
+namespace keydata {
+
+using KeyBlock = std::array<std::uint8_t, KeyBlockSize>;
+
+struct KeyBlocks {
+  KeyBlock first{};
+  KeyBlock second{};
+
+  KeyBlocks() = default;
+  KeyBlocks(const KeyBlocks&) = delete;  // copies are made on purpose, by assignment
+  KeyBlocks& operator=(const KeyBlocks&) = default;
+  ~KeyBlocks() {
+    platform::SecureWipe(first);
+    platform::SecureWipe(second);
+  }
+};
+
+}  // namespace keydata

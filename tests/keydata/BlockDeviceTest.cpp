@@ -1,0 +1,106 @@
+// Volumes on real block devices (loop devices, made as root): modified in place like a file,
+// and refused while the device is mounted or held open exclusively by another process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/Errors.hpp"
+#include "tests/keydata/ModifierFixture.hpp"
+#include "tests/support/HoldingProcess.hpp"
+#include "tests/support/Process.hpp"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::ReadAll;
+using testsupport::RunProcess;
+
+constexpr std::size_t kDeviceSize = 4 << 20;  // room for a small ext4 file system
+
+// A loop device over a file of the test's own, detached at the end.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& backing) {
+    const auto result = RunProcess({"/usr/sbin/losetup", "--find", "--show", backing});
+    if (result.exitCode == 0 && !result.out.empty())
+      path_ = result.out.substr(0, result.out.find('\n'));
+    else
+      error_ = result.err;
+  }
+  ~LoopDevice() {
+    if (!path_.empty()) static_cast<void>(RunProcess({"/usr/sbin/losetup", "--detach", path_}));
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+
+  const std::string& Path() const { return path_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string path_;
+  std::string error_;
+};
+
+class BlockDeviceTest : public testsupport::ModifierTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a loop device needs root";
+    backing_ = MakeFile("device.img", kDeviceSize, 11);
+    device_.emplace(backing_);
+    if (device_->Path().empty())
+      GTEST_SKIP() << "no loop device could be made: " << device_->Error();
+  }
+
+  const std::string& Device() const { return device_->Path(); }
+
+  std::string backing_;
+  std::optional<LoopDevice> device_;
+};
+
+TEST_F(BlockDeviceTest, SwapRewritesOnlyTheKeyBlocksOfTheDevice) {
+  const Bytes before = ReadAll(Device());
+  ASSERT_EQ(before.size(), kDeviceSize);
+  const auto failure = testsupport::Run(Device());
+  ASSERT_FALSE(failure.has_value()) << failure->message << ": " << failure->reason.message();
+  const Bytes after = ReadAll(Device());
+  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
+  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
+  EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
+}
+
+TEST_F(BlockDeviceTest, DeviceInUseIsRefusedAndLeftAlone) {
+  // Held open exclusively by another process.
+  {
+    const Bytes before = ReadAll(Device());
+    testsupport::HoldingProcess holder(Device(), testsupport::HoldingProcess::By::ExclusiveOpen);
+    const auto failure = testsupport::Run(Device());
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, testsupport::OpenVolumeFailed(Device()));
+    EXPECT_EQ(failure->reason, std::errc::device_or_resource_busy);
+    EXPECT_EQ(ReadAll(Device()), before);
+  }
+
+  // Mounted. The file system is made with its tables written at once, so it writes nothing of
+  // its own while mounted, and is compared before it is unmounted (which writes its superblock).
+  ASSERT_EQ(RunProcess({"/usr/sbin/mkfs.ext4", "-q", "-F", "-E",
+                        "lazy_itable_init=0,lazy_journal_init=0", Device()})
+                .exitCode,
+            0);
+  const std::string mountPoint = dir.File("mnt");
+  std::filesystem::create_directory(mountPoint);
+  const auto mounted = RunProcess({"/usr/bin/mount", Device(), mountPoint});
+  ASSERT_EQ(mounted.exitCode, 0) << mounted.err;
+  const Bytes before = ReadAll(Device());
+  const auto failure = testsupport::Run(Device());
+  const Bytes after = ReadAll(Device());
+  EXPECT_EQ(RunProcess({"/usr/bin/umount", mountPoint}).exitCode, 0);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message, testsupport::OpenVolumeFailed(Device()));
+  EXPECT_EQ(failure->reason, std::errc::device_or_resource_busy);
+  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::FirstBlock(before));
+  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::SecondBlock(before));
+}
+
+}  // namespace

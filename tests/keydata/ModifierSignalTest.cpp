@@ -1,0 +1,94 @@
+// Real signals, sent by another process to a real run paused at a chosen write: the run ends with
+// the volume wholly new (or wholly old after a rollback), and only then does the signal end it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "tests/keydata/ModifierFixture.hpp"
+
+namespace {
+
+using platform::fault::Step;
+using testsupport::Bytes;
+using testsupport::ReadAll;
+
+struct SignalCase {
+  int signal;
+  int failWrite;   // the write that fails with EIO, or 0
+  int pauseWrite;  // the write before which the run waits for the signal
+  bool ends_new;   // the volume ends swapped; otherwise as it was
+};
+
+std::string Name(const SignalCase& c) {
+  return std::string(sigabbrev_np(c.signal)) + (c.failWrite ? "_DuringRollback" : "_BetweenWrites");
+}
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << Name(c); }
+
+class ModifierSignalTest : public testsupport::ModifierTest,
+                           public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
+  const SignalCase& c = GetParam();
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  int paused[2];
+  int resume[2];
+  ASSERT_EQ(::pipe(paused), 0);
+  ASSERT_EQ(::pipe(resume), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A second thread, idle as a toolkit's are: the signal may be delivered to it instead.
+    std::thread([] {
+      for (;;) ::pause();
+    }).detach();
+    int writes = 0;
+    testsupport::ScopedFaultHook hook([&](Step step) {
+      if (step != Step::Write) return 0;
+      ++writes;
+      if (writes == c.pauseWrite) {
+        char byte = 'P';
+        static_cast<void>(::write(paused[1], &byte, 1));
+        static_cast<void>(::read(resume[0], &byte, 1));
+      }
+      return writes == c.failWrite ? EIO : 0;
+    });
+    static_cast<void>(testsupport::Run(volume));
+    ::_exit(0);  // reached only if the signal was lost
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(paused[0], &byte, 1), 1);
+  ASSERT_EQ(::kill(child, c.signal), 0);
+  ASSERT_EQ(::write(resume[1], "G", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  for (const int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
+
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the signal did not end the run, status " << status;
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  const Bytes after = ReadAll(volume);
+  if (c.ends_new) {
+    EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
+    EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
+    EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
+  } else {
+    EXPECT_EQ(after, before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ModifierSignalTest,
+    ::testing::Values(SignalCase{SIGINT, 0, 2, true}, SignalCase{SIGTERM, 0, 2, true},
+                      SignalCase{SIGHUP, 0, 2, true},
+                      // The first block is written, the second write fails, and the signal comes
+                      // as the original first block goes back.
+                      SignalCase{SIGTERM, 2, 3, false}, SignalCase{SIGHUP, 2, 3, false}),
+    [](const ::testing::TestParamInfo<SignalCase>& param) { return Name(param.param); });
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Another process that holds a file for as long as the object lives: by its lock, as another run
+// of this program would, or by an exclusive open, as a mounter holds a block device.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace testsupport {
+
+class HoldingProcess {
+ public:
+  enum class By { Lock, ExclusiveOpen };
+
+  // Returns once the file is held; throws when the child could not hold it.
+  explicit HoldingProcess(const std::string& path, By by = By::Lock);
+  ~HoldingProcess();
+  HoldingProcess(const HoldingProcess&) = delete;
+  HoldingProcess& operator=(const HoldingProcess&) = delete;
+
+ private:
+  void Release();
+
+  pid_t pid_ = -1;
+  int release_ = -1;  // closing it lets the child go
+};
+
+}  // namespace testsupport
