@@ -6,10 +6,9 @@
 
 namespace cli {
 
-Confirmation AskToOverwriteSecondBlock(const std::string& volumePath) {
+Confirmation AskOnTerminal(const std::string& question) {
   if (::isatty(STDIN_FILENO) == 0) return Confirmation::NoTerminal;
-  std::cerr << "Overwrite the second key block of " << volumePath
-            << "? Type YES to continue: " << std::flush;
+  std::cerr << question << "? Type YES to continue: " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return Confirmation::Declined;
   return answer == "YES" ? Confirmation::Confirmed : Confirmation::Declined;

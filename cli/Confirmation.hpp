@@ -7,8 +7,8 @@ namespace cli {
 
 enum class Confirmation { Confirmed, Declined, NoTerminal };
 
-// Asks once, on the terminal, whether to overwrite the volume's second key block; only the
-// answer "YES" confirms. Without a terminal on standard input, nobody is asked.
-Confirmation AskToOverwriteSecondBlock(const std::string& volumePath);
+// Asks `question` once on the terminal, followed by "? Type YES to continue: "; only the answer
+// "YES" confirms. Without a terminal on standard input, nobody is asked.
+Confirmation AskOnTerminal(const std::string& question);
 
 }  // namespace cli

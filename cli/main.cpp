@@ -1,10 +1,14 @@
-// veilbox-keydata: the key block operations of the window, for terminals, servers and scripts.
-// Exit status: 0 when both key blocks were written, 1 after any failure, 2 for a usage error.
+// veilbox-keydata: the key block operations of the window, for terminals, servers and scripts,
+// with a backup and restore of the key blocks besides.
+// Exit status: 0 when the command did its work, 1 after any failure or refusal, 2 for a usage
+// error.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli/Confirmation.hpp"
+#include "keydata/Backup.hpp"
 #include "keydata/KeyBlockModifier.hpp"
+#include "keydata/KeyBlockSummary.hpp"
 #include "keydata/VolumePath.hpp"
 #include "util/VersionNumbers.hpp"
 
@@ -33,21 +37,35 @@ void Report(const std::string& text) {
 }
 
 // The message, then the OS's reason on a line of its own, so a user knows what to do.
-void Report(const keydata::Failure& failure) {
+int Fail(const keydata::Failure& failure) {
   Report(failure.message);
   if (failure.reason) std::cerr << failure.reason.message() << '\n';
+  return kFailure;
 }
 
-// Randomize and from-file destroy the old second block, so a person confirms first.
-bool Confirmed(const std::string& volume) {
-  switch (cli::AskToOverwriteSecondBlock(volume)) {
+// What an irreversible command asks, and what it says when it may not ask.
+struct Question {
+  std::string question;  // asked on the terminal
+  std::string refusal;   // without a terminal: "Refusing to <refusal> without confirmation"
+};
+
+// Checks first, so nobody is asked to confirm a run that must fail; then asks.
+template <typename Check>
+bool CheckedAndConfirmed(bool yes, const std::string& volume, const Question& question,
+                         const Check& check) {
+  if (yes) return true;
+  if (const keydata::Outcome failure = check()) {
+    Fail(*failure);
+    return false;
+  }
+  switch (cli::AskOnTerminal(question.question)) {
     case cli::Confirmation::Confirmed:
       return true;
     case cli::Confirmation::Declined:
       std::cerr << "Not confirmed: " << volume << " was left unchanged.\n";
       return false;
     case cli::Confirmation::NoTerminal:
-      std::cerr << "Refusing to overwrite the second key block of " << volume
+      std::cerr << "Refusing to " << question.refusal
                 << " without confirmation: there is no terminal to ask on. Pass --yes to go "
                    "ahead.\n";
       return false;
@@ -55,12 +73,20 @@ bool Confirmed(const std::string& volume) {
   return false;
 }
 
+void PrintSummary(const keydata::KeyBlockSummary& summary) {
+  std::cout << "first key block at offset " << summary.first.offset << ": "
+            << summary.first.fingerprint << '\n'
+            << "second key block at offset " << summary.second.offset << ": "
+            << summary.second.fingerprint << '\n'
+            << (summary.equal ? "The two key blocks are equal.\n" : "The two key blocks differ.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "Rewrites, in place, the two 1056-byte key blocks of a Veilbox volume file.\n"
-      "Touches no other byte and never changes the file's size.",
+      "Rewrites, in place, the two 1056-byte key blocks of a Veilbox volume file; backs them\n"
+      "up and restores them. Touches no other byte and never changes the file's size.",
       "veilbox-keydata"};
   app.set_version_flag("--version", VersionText, "Print the program's version and exit");
   app.require_subcommand(1);
@@ -69,23 +95,53 @@ int main(int argc, char** argv) {
   bool yes = false;
   std::string volume;
   std::string dataFile;
-  app.add_flag("-v,--verbose", verbose, "Print \"Finished.\" once the key blocks are written");
+  std::string backupFile;
+  app.add_flag("-v,--verbose", verbose, "Print \"Finished.\" once the command has done its work");
 
-  // Every command takes the volume; the two that overwrite a block also take --yes.
-  const auto command = [&](const char* name, const char* description, bool overwrites) {
-    CLI::App* sub = app.add_subcommand(name, description);
-    sub->add_option("VOLUME", volume, "The volume file")->required();
-    if (overwrites) sub->add_flag("-y,--yes", yes, "Do not ask for confirmation");
-    return sub;
+  const auto command = [&](const char* name, const char* description) {
+    return app.add_subcommand(name, description);
   };
-  command("swap", "Exchange the first and the second key block (running it again undoes it)",
-          false);
-  CLI::App* randomize =
-      command("randomize", "Overwrite the second key block with random bytes", true);
-  CLI::App* fromFile = command(
-      "from-file", "Overwrite the second key block with the first 1056 bytes of DATAFILE", true);
+  const auto volumeArgument = [&](CLI::App* sub) {
+    sub->add_option("VOLUME", volume, "The volume file")->required();
+  };
+  const auto yesFlag = [&](CLI::App* sub) {
+    sub->add_flag("-y,--yes", yes, "Do not ask for confirmation");
+  };
+  const auto backupOption = [&](CLI::App* sub) {
+    sub->add_option("--backup", backupFile,
+                    "First back up the key blocks to FILE, a new file, in the same run")
+        ->type_name("FILE");
+  };
+
+  CLI::App* swap =
+      command("swap", "Exchange the first and the second key block (running it again undoes it)");
+  volumeArgument(swap);
+  backupOption(swap);
+  CLI::App* randomize = command("randomize", "Overwrite the second key block with random bytes");
+  volumeArgument(randomize);
+  yesFlag(randomize);
+  backupOption(randomize);
+  CLI::App* fromFile =
+      command("from-file", "Overwrite the second key block with the first 1056 bytes of DATAFILE");
+  volumeArgument(fromFile);
   fromFile->add_option("DATAFILE", dataFile, "The file whose first 1056 bytes are used")
       ->required();
+  yesFlag(fromFile);
+  backupOption(fromFile);
+  CLI::App* backup =
+      command("backup", "Copy the volume's first 7200 bytes, both key blocks, to FILE, a new file");
+  volumeArgument(backup);
+  backup->add_option("FILE", backupFile, "The backup file to create")->required();
+  CLI::App* restore =
+      command("restore", "Put back both key blocks from FILE, a backup of at least 7200 bytes");
+  volumeArgument(restore);
+  restore->add_option("FILE", backupFile, "The backup file")->required();
+  yesFlag(restore);
+  CLI::App* show = command("show",
+                           "Show a fingerprint of each key block of FILE, a volume or a "
+                           "backup, and whether the two are equal");
+  std::string shown;
+  show->add_option("FILE", shown, "The volume or backup file")->required();
 
   try {
     app.parse(argc, argv);
@@ -93,21 +149,50 @@ int main(int argc, char** argv) {
     return app.exit(error) == 0 ? kSuccess : kUsageError;
   }
 
-  keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks;
-  if (randomize->parsed()) action = keydata::KeyBlockAction::PseudoRandomSecond;
-  if (fromFile->parsed()) action = keydata::KeyBlockAction::RandomFromFile;
+  if (show->parsed()) {
+    keydata::KeyBlockSummary summary;
+    if (const keydata::Outcome failure = keydata::SummarizeKeyBlocks(shown, summary)) {
+      return Fail(*failure);
+    }
+    PrintSummary(summary);
+    return kSuccess;
+  }
 
   if (!keydata::VolumeFileExists(volume)) {
     Report(keydata::VolumeDoesNotExistMessage(volume));
     return kFailure;
   }
-  if (action != keydata::KeyBlockAction::SwapKeyBlocks && !yes && !Confirmed(volume)) {
-    return kFailure;
+
+  keydata::Outcome failure;
+  if (backup->parsed()) {
+    failure = keydata::BackUpKeyBlocks(volume, backupFile);
+  } else if (restore->parsed()) {
+    const Question question{"Replace both key blocks of " + volume + " with those in " + backupFile,
+                            "replace both key blocks of " + volume};
+    if (!CheckedAndConfirmed(yes, volume, question,
+                             [&] { return keydata::CheckRestore(volume, backupFile); })) {
+      return kFailure;
+    }
+    failure = keydata::RestoreKeyBlocks(volume, backupFile);
+  } else {
+    keydata::Modification modification;
+    modification.volumePath = volume;
+    modification.dataFilePath = dataFile;
+    modification.backupPath = backupFile;
+    if (randomize->parsed()) modification.action = keydata::KeyBlockAction::PseudoRandomSecond;
+    if (fromFile->parsed()) modification.action = keydata::KeyBlockAction::RandomFromFile;
+    if (modification.action != keydata::KeyBlockAction::SwapKeyBlocks) {
+      // Randomize and from-file destroy the old second block, so a person confirms first.
+      const Question question{"Overwrite the second key block of " + volume,
+                              "overwrite the second key block of " + volume};
+      if (!CheckedAndConfirmed(yes, volume, question,
+                               [&] { return keydata::CheckModification(modification); })) {
+        return kFailure;
+      }
+    }
+    failure = keydata::RunModification(modification);
   }
-  if (const keydata::Outcome failure = keydata::RunModification({volume, action, dataFile})) {
-    Report(*failure);
-    return kFailure;
-  }
+  if (failure) return Fail(*failure);
   if (verbose) Report("Finished.");
   return kSuccess;
 }

@@ -24,14 +24,21 @@ struct Modification {
   std::string volumePath;  // passed to the OS unchanged
   KeyBlockAction action = KeyBlockAction::SwapKeyBlocks;
   std::string dataFilePath;  // read only for RandomFromFile
+  std::string backupPath;    // when set, a backup is made there before the first write
 };
 
 // Applies the modification in one session: the volume is held from its first read to its last
-// write, and signals that would end the process wait until the blocks are stored. Succeeds only
-// when both blocks were written and flushed to storage and the volume closed. On failure the
-// volume is left as it was wherever the disk allows (a failed write is undone on a best-effort
-// basis).
+// write, and signals that would end the process wait until the blocks are stored. A backup asked
+// for is made and flushed in the same session before the first write; if it cannot be made, the
+// volume is not touched. Succeeds only when both blocks were written and flushed to storage and
+// the volume closed. On failure the volume is left as it was wherever the disk allows (a failed
+// write is undone on a best-effort basis).
 [[nodiscard]] Outcome RunModification(const Modification& modification);
+
+// What RunModification would find wrong before its first write (the volume, the data file, the
+// backup path), without writing anything, so a front end never asks to confirm a run that must
+// fail. The run checks all of it again.
+[[nodiscard]] Outcome CheckModification(const Modification& modification);
 
 // The same, for the window: on failure `notify` is called exactly once, with the message alone.
 // Returns true on success.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "keydata/KeyBlockModifier.hpp"
@@ -22,6 +23,17 @@ struct KeyBlocks {
     platform::SecureWipe(first);
     platform::SecureWipe(second);
   }
+};
+
+// Any other span of key material a run holds, such as a volume's head for a backup.
+template <std::size_t Size>
+struct SecretBytes {
+  std::array<std::uint8_t, Size> bytes{};
+
+  SecretBytes() = default;
+  SecretBytes(const SecretBytes&) = delete;
+  SecretBytes& operator=(const SecretBytes&) = delete;
+  ~SecretBytes() { platform::SecureWipe(bytes); }
 };
 
 }  // namespace keydata

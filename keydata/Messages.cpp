@@ -33,5 +33,21 @@ Failure DataFileTooSmall() {
           {}};
 }
 Failure NoRandomData(std::error_code reason) { return {"Unable to obtain random data", reason}; }
+Failure UnableToCreateBackup(const std::string& path, std::error_code reason) {
+  return WithPath("Unable to create backup file:", path, reason);
+}
+Failure UnableToWriteBackup(const std::string& path, std::error_code reason) {
+  return WithPath("Unable to write backup file:", path, reason);
+}
+Failure UnableToOpenBackup(const std::string& path, std::error_code reason) {
+  return WithPath("Unable to open backup file:", path, reason);
+}
+Failure UnableToReadBackup(const std::string& path, std::error_code reason) {
+  return WithPath("Unable to read backup file:", path, reason);
+}
+Failure BackupTooSmall() {
+  return {"Backup file too small. Must be at least " + std::to_string(MinimumVolumeSize) + " bytes",
+          {}};
+}
 
 }  // namespace keydata::messages

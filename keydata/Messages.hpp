@@ -17,5 +17,10 @@ Failure UnableToReadDataFile(const std::string& path, std::error_code reason);
 Failure VolumeTooSmall();
 Failure DataFileTooSmall();
 Failure NoRandomData(std::error_code reason);
+Failure UnableToCreateBackup(const std::string& path, std::error_code reason);
+Failure UnableToWriteBackup(const std::string& path, std::error_code reason);
+Failure UnableToOpenBackup(const std::string& path, std::error_code reason);
+Failure UnableToReadBackup(const std::string& path, std::error_code reason);
+Failure BackupTooSmall();
 
 }  // namespace keydata::messages

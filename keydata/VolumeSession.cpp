@@ -44,6 +44,11 @@ Outcome VolumeSession::Open(const std::string& path) {
   return std::nullopt;
 }
 
+Outcome VolumeSession::CheckWritable() const {
+  if (notWritable_) return messages::UnableToOpenVolume(path_, notWritable_);
+  return std::nullopt;
+}
+
 Outcome VolumeSession::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
   if (const std::error_code error = file_.ReadAt(offset, bytes)) {
     return messages::UnableToReadVolume(path_, error);
@@ -70,7 +75,7 @@ std::error_code VolumeSession::CheckStillTheVolume() const {
 }
 
 Outcome VolumeSession::WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals) {
-  if (notWritable_) return messages::UnableToOpenVolume(path_, notWritable_);
+  if (Outcome failure = CheckWritable()) return failure;
   if (const std::error_code error = CheckStillTheVolume()) {
     return messages::UnableToOpenVolume(path_, error);
   }

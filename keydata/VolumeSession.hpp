@@ -25,6 +25,9 @@ class VolumeSession {
 
   platform::FileId Id() const { return file_.Id(); }
 
+  // Fails as a write would fail at once: when the volume may be read but not written.
+  [[nodiscard]] Outcome CheckWritable() const;
+
   [[nodiscard]] Outcome Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
   [[nodiscard]] Outcome ReadKeyBlocks(KeyBlocks& blocks) const;
 

@@ -9,7 +9,20 @@
 
 namespace platform::fault {
 
-enum class Step { Open, Lock, Size, Read, Write, Flush, Close, Random, Examine };
+enum class Step {
+  Open,
+  Lock,
+  Size,
+  Read,
+  Write,
+  Flush,
+  Close,
+  Random,
+  Examine,
+  Create,
+  SyncFolder,
+  Remove,
+};
 
 // Returns an errno value to make the step fail, or 0 to let it run.
 using Hook = std::function<int(Step)>;

@@ -1,4 +1,5 @@
-// An existing file opened for reading, writing or both, held exclusively while it is open.
+// An existing file opened for reading, writing or both, held exclusively while it is open; or a
+// new file made for writing.
 //
 // Promises: an open never creates, truncates or blocks (a FIFO is refused, not waited on); only
 // regular files and block devices open; reads and writes move the whole buffer at the given offset
@@ -42,6 +43,10 @@ class File {
   [[nodiscard]] static std::error_code OpenExisting(const std::string& path, FileAccess access,
                                                     File& result,
                                                     Locking locking = Locking::Exclusive) noexcept;
+
+  // Creates `path` as a new file, for writing, readable and writable by its owner alone (mode
+  // 0600, whatever the umask); fails if anything, a dangling link included, is there already.
+  [[nodiscard]] static std::error_code CreateNew(const std::string& path, File& result) noexcept;
 
   bool IsOpen() const noexcept;
   FileId Id() const noexcept { return id_; }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -138,6 +139,31 @@ std::error_code File::OpenExisting(const std::string& path, FileAccess access, F
     return error;
   }
   result = File(fd, id);
+  return {};
+}
+
+std::error_code File::CreateNew(const std::string& path, File& result) noexcept {
+  if (path.find('\0') != std::string::npos) return Errc::InvalidPath;
+  // O_EXCL: never an existing file, and never through a link. The mode is set once more after
+  // creation, since the umask may have narrowed it; it can only have been narrowed.
+  constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+  const int fd = RetryAfterSignal(-1, [&] {
+    return Calling(Step::Create, -1, [&] {
+      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kOwnerOnly);
+    });
+  });
+  if (fd < 0) return LastOsError();
+  posix::TypeAndIdentity file;
+  if (::fchmod(fd, kOwnerOnly) != 0) {
+    const std::error_code error = LastOsError();
+    Discard(fd);
+    return error;
+  }
+  if (const int error = posix::QueryTypeAndIdentity(fd, "", file)) {
+    Discard(fd);
+    return OsError(error);
+  }
+  result = File(fd, {file.device, file.inode});
   return {};
 }
 

@@ -208,6 +208,110 @@ TEST_F(CommandLineTest, OverwritingAsksFirstAndRefusesWithoutATerminal) {
   EXPECT_EQ(result.out.find("Type YES"), std::string::npos);
 }
 
+// The fingerprint `show` must print for a block: the first 16 hex digits of its SHA-256, as
+// sha256sum computes it.
+std::string Sha256Prefix(const testsupport::TempDir& dir, const Bytes& block) {
+  const std::string path = dir.File("block");
+  testsupport::WriteAll(path, block);
+  const ProcessResult result = testsupport::RunProcess({"/usr/bin/sha256sum", path});
+  EXPECT_EQ(result.exitCode, 0);
+  return result.out.substr(0, 16);
+}
+
+TEST_F(CommandLineTest, BackupRestoreAndShow) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::string backup = dir.File("keys.bak");
+
+  ProcessResult result = RunCli({"backup", volume, backup});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadAll(backup), testsupport::Slice(before, 0, 7200));
+  struct stat st {};
+  ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  result = RunCli({"backup", volume, backup});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Unable to create backup file:\n" + backup + "\nFile exists\n");
+
+  const std::string expected =
+      "first key block at offset 0: " + Sha256Prefix(dir, FirstBlock(before)) +
+      "\nsecond key block at offset 6144: " + Sha256Prefix(dir, SecondBlock(before)) +
+      "\nThe two key blocks differ.\n";
+  result = RunCli({"show", volume});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(RunCli({"show", backup}).out, expected);
+
+  ASSERT_EQ(RunCli({"randomize", "--yes", volume}).exitCode, 0);
+  EXPECT_NE(RunCli({"show", volume}).out, expected);
+  const std::string small = MakeFile("small.bak", 7199, 2);
+  result = RunCli({"restore", "--yes", volume, small});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Backup file too small. Must be at least 7200 bytes\n");
+  result = RunCli({"-v", "restore", "--yes", volume, backup});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "Finished.\n");
+  EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_EQ(RunCli({"show", volume}).out, expected);
+
+  // A modification with --backup makes its backup first.
+  const std::string beforeSwap = dir.File("before-swap.bak");
+  ASSERT_EQ(RunCli({"swap", "--backup", beforeSwap, volume}).exitCode, 0);
+  EXPECT_EQ(ReadAll(beforeSwap), testsupport::Slice(before, 0, 7200));
+  EXPECT_EQ(FirstBlock(ReadAll(volume)), SecondBlock(before));
+  result = RunCli({"swap", "--backup", beforeSwap, volume});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Unable to create backup file:\n" + beforeSwap + "\nFile exists\n");
+  EXPECT_EQ(FirstBlock(ReadAll(volume)), SecondBlock(before)) << "swapped without its backup";
+
+  // Equal blocks are said to be equal.
+  const std::string same = MakeVolume(7200);
+  ASSERT_EQ(RunCli({"from-file", "--yes", same, same}).exitCode, 0);
+  EXPECT_NE(RunCli({"show", same}).out.find("The two key blocks are equal.\n"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::string backup = MakeFile("other.bak", 7200, 12);
+  const std::string prompt =
+      "Replace both key blocks of " + volume + " with those in " + backup + kPrompt;
+
+  ProcessResult result = RunCli({"restore", volume, backup}, "YES\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("--yes"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Type YES"), std::string::npos) << "asked without a terminal";
+
+  result = testsupport::RunOnTerminal({kProgram, "restore", volume, backup}, kPrompt, "no");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find(prompt), std::string::npos) << result.out;
+  EXPECT_EQ(ReadAll(volume), before);
+
+  result = testsupport::RunOnTerminal({kProgram, "restore", volume, backup}, kPrompt, "YES");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(FirstBlock(ReadAll(volume)), FirstBlock(ReadAll(backup)));
+  EXPECT_EQ(SecondBlock(ReadAll(volume)), SecondBlock(ReadAll(backup)));
+
+  // Checked before asking: a person is never asked to confirm what cannot succeed.
+  const std::string small = MakeFile("small.bin", 7199, 3);
+  const std::string missing = dir.File("missing.dat");
+  const std::pair<std::vector<std::string>, std::string> failing[] = {
+      {{kProgram, "restore", volume, small}, "Backup file too small. Must be at least 7200 bytes"},
+      {{kProgram, "randomize", small}, "This is not a Veilbox volume - it's WAY too small!"},
+      {{kProgram, "from-file", volume, missing},
+       "Unable to open file containing random data:\r\n" + missing},
+      {{kProgram, "randomize", "--backup", backup, volume},
+       "Unable to create backup file:\r\n" + backup},
+  };
+  for (const auto& [args, message] : failing) {
+    result = testsupport::RunOnTerminal(args, kPrompt, "YES");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.find("Type YES"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(message), std::string::npos) << result.out;
+  }
+}
+
 TEST(CommandLineProgram, LinksNoQt) {
   const ProcessResult result = testsupport::RunProcess({"/usr/bin/readelf", "-d", kProgram});
   ASSERT_EQ(result.exitCode, 0);

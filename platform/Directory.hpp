@@ -1,0 +1,19 @@
+// The folder side of making a new file for good: its entry flushed, or the file taken back.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "platform/File.hpp"
+
+namespace platform {
+
+// Waits until the entry for `path` in its folder has reached stable storage, so a file just
+// created and flushed survives a power cut under its name.
+[[nodiscard]] std::error_code SyncFolderOf(const std::string& path) noexcept;
+
+// Removes `path` only if it still names the file `id` (one this program made), so a failure
+// never removes a file another program has put in its place.
+[[nodiscard]] std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept;
+
+}  // namespace platform

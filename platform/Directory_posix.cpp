@@ -1,0 +1,48 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Directory.hpp"
+#include "platform/Errors.hpp"
+#include "platform/FaultInjection.hpp"
+#include "platform/PathInfo.hpp"
+#include "platform/RetryAfterSignal.hpp"
+
+namespace platform {
+namespace {
+
+// The folder part of a path: everything before the last slash, "/" for a file in the root,
+// "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::error_code SyncFolderOf(const std::string& path) noexcept {
+  const std::string folder = FolderOf(path);
+  const int fd = RetryAfterSignal(
+      -1, [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return LastOsError();
+  const int rc = RetryAfterSignal(
+      -1, [&] { return fault::Calling(fault::Step::SyncFolder, -1, [&] { return ::fsync(fd); }); });
+  const std::error_code error = rc == 0 ? std::error_code{} : LastOsError();
+  static_cast<void>(::close(fd));
+  return error;
+}
+
+std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
+  FileId named;
+  if (const std::error_code error = IdentityOf(path, named)) return error;
+  if (named != id) return Errc::FileReplaced;
+  const int rc = RetryAfterSignal(-1, [&] {
+    return fault::Calling(fault::Step::Remove, -1, [&] { return ::unlink(path.c_str()); });
+  });
+  return rc == 0 ? std::error_code{} : LastOsError();
+}
+
+}  // namespace platform
