@@ -10,7 +10,7 @@
 #include "keydata/KeyBlockModifier.hpp"
 #include "keydata/KeyBlockSummary.hpp"
 #include "keydata/VolumePath.hpp"
-#include "util/VersionNumbers.hpp"
+#include "util/OwnVersion.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
 std::string VersionText() {
-  const auto version = util::GetFileVersionNumbers("");
+  const auto version = util::OwnVersionNumbers();
   if (!version) return "veilbox-keydata (version unknown)";
   return "veilbox-keydata " + std::to_string(version->major) + "." +
          std::to_string(version->minor) + "." + std::to_string(version->release) + "." +

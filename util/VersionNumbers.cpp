@@ -1,16 +1,15 @@
 #include "util/VersionNumbers.hpp"
 
+#include "util/OwnVersion.hpp"
+
 #include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <charconv>
 #include <cstring>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace util {
@@ -40,15 +39,6 @@ class Descriptor {
   int fd_;
 };
 
-std::optional<VersionNumbers> VersionFromJson(std::string_view desc) {
-  desc = desc.substr(0, desc.find('\0'));
-  const nlohmann::json json = nlohmann::json::parse(desc, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return std::nullopt;
-  const auto fileVersion = json.find("fileVersion");
-  if (fileVersion == json.end() || !fileVersion->is_string()) return std::nullopt;
-  return detail::ParseVersionText(fileVersion->get_ref<const std::string&>());
-}
-
 // The version from the first package note in `data` that has one.
 std::optional<VersionNumbers> VersionFromNotes(Elf_Data* data) {
   if (data == nullptr || data->d_buf == nullptr) return std::nullopt;
@@ -61,7 +51,9 @@ std::optional<VersionNumbers> VersionFromNotes(Elf_Data* data) {
   while ((next = gelf_getnote(data, offset, &header, &nameOffset, &descOffset)) > 0) {
     if (header.n_type == kPackageNoteType && header.n_namesz == sizeof(kPackageNoteOwner) &&
         std::memcmp(bytes + nameOffset, kPackageNoteOwner, sizeof(kPackageNoteOwner)) == 0) {
-      if (auto version = VersionFromJson({bytes + descOffset, header.n_descsz})) return version;
+      if (auto version = detail::VersionFromNoteJson({bytes + descOffset, header.n_descsz})) {
+        return version;
+      }
     }
     offset = next;
   }
@@ -125,24 +117,6 @@ bool LibElfReady() {
 
 namespace detail {
 
-std::optional<VersionNumbers> ParseVersionText(std::string_view text) {
-  std::array<std::uint16_t, 4> numbers{};
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const std::size_t dot = text.find('.');
-    const std::string_view part = text.substr(0, dot);
-    if ((dot == std::string_view::npos) != (i == numbers.size() - 1)) return std::nullopt;
-    if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != part.npos) {
-      return std::nullopt;
-    }
-    unsigned value = 0;
-    std::from_chars(part.data(), part.data() + part.size(), value);
-    if (value > 0xFFFF) return std::nullopt;
-    numbers[i] = static_cast<std::uint16_t>(value);
-    text.remove_prefix(dot == std::string_view::npos ? text.size() : dot + 1);
-  }
-  return VersionNumbers{numbers[0], numbers[1], numbers[2], numbers[3]};
-}
-
 std::optional<VersionNumbers> VersionFromElfImage(std::span<const std::uint8_t> image) {
   if (!LibElfReady() || image.empty()) return std::nullopt;
   // libelf may convert a foreign byte order in place, so it gets a copy of its own.
@@ -154,8 +128,10 @@ std::optional<VersionNumbers> VersionFromElfImage(std::span<const std::uint8_t> 
 }  // namespace detail
 
 std::optional<VersionNumbers> GetFileVersionNumbers(const std::string& fileName) {
+  // The running program's note is mapped already: no need to read the file again.
+  if (fileName.empty()) return OwnVersionNumbers();
   if (!LibElfReady()) return std::nullopt;
-  const std::string path = fileName.empty() ? "/proc/self/exe" : fileName;
+  const std::string& path = fileName;
   if (path.find('\0') != std::string::npos) return std::nullopt;
   // Non-blocking so a FIFO cannot hold us up; only regular files are read.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

@@ -26,8 +26,6 @@ std::optional<VersionNumbers> GetFileVersionNumbers(const std::string& fileName)
 namespace detail {
 // The same reading, on an ELF image in memory.
 std::optional<VersionNumbers> VersionFromElfImage(std::span<const std::uint8_t> image);
-// "1.0.0.11" to its numbers.
-std::optional<VersionNumbers> ParseVersionText(std::string_view text);
 }  // namespace detail
 
 }  // namespace util

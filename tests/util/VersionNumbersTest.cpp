@@ -8,6 +8,7 @@
 
 #include "tests/support/Files.hpp"
 #include "tests/support/TempDir.hpp"
+#include "util/OwnVersion.hpp"
 
 namespace {
 
@@ -71,6 +72,47 @@ TEST(VersionNumbersTest, FindsTheNoteThroughSegmentsWhenSectionHeadersAreGone) {
   testsupport::TempDir dir;
   testsupport::WriteAll(dir.File("stripped"), image);
   EXPECT_EQ(GetFileVersionNumbers(dir.File("stripped")), (VersionNumbers{1, 0, 0, 11}));
+}
+
+// A note segment as the loader maps it: entries of a header, a name and a description, each
+// padded to the segment's alignment.
+Bytes Note(std::uint32_t type, const std::string& name, const std::string& desc,
+           std::size_t alignment) {
+  Bytes bytes;
+  const auto put32 = [&](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const auto putPadded = [&](const std::string& text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    while (bytes.size() % alignment != 0) bytes.push_back(0);
+  };
+  put32(static_cast<std::uint32_t>(name.size()));
+  put32(static_cast<std::uint32_t>(desc.size()));
+  put32(type);
+  putPadded(name);
+  putPadded(desc);
+  return bytes;
+}
+
+TEST(VersionNumbersTest, OwnVersionComesFromTheMappedNote) {
+  EXPECT_EQ(util::OwnVersionNumbers(), (VersionNumbers{1, 0, 0, 11}));
+
+  const std::string fdo("FDO\0", 4);
+  const std::string ours = std::string(R"({"fileVersion":"2.3.4.5"})") + '\0';
+  for (const std::size_t alignment : {std::size_t{4}, std::size_t{8}}) {
+    Bytes two = Note(1, std::string("GNU\0", 4), "abcd", alignment);  // a note of another kind
+    const Bytes package = Note(0xcafe1a7e, fdo, ours, alignment);
+    two.insert(two.end(), package.begin(), package.end());
+    EXPECT_EQ(util::detail::VersionFromNoteBytes(two, alignment), (VersionNumbers{2, 3, 4, 5}));
+    // Cut anywhere before the end of its text, the note is not read past its end.
+    const std::size_t padding = (alignment - ours.size() % alignment) % alignment;
+    for (std::size_t cut = 0; cut < two.size() - padding; ++cut) {
+      const Bytes shortened(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(cut));
+      EXPECT_EQ(util::detail::VersionFromNoteBytes(shortened, alignment), std::nullopt) << cut;
+    }
+  }
+  EXPECT_EQ(util::detail::VersionFromNoteBytes(Note(0xcafe1a7e, "FD", ours, 4), 4), std::nullopt);
+  EXPECT_EQ(util::detail::VersionFromNoteBytes(Note(7, fdo, ours, 4), 4), std::nullopt);
 }
 
 TEST(VersionNumbersTest, VersionTextHasExactlyFourNumbersOfSixteenBits) {

@@ -1,0 +1,40 @@
+# bash completion for veilbox-keydata. Kept in step with the program by a test that compares it
+# with `veilbox-keydata --help` and each command's --help.
+_veilbox_keydata() {
+  local cur prev words cword
+  _init_completion || return
+
+  local commands="swap randomize from-file backup restore show"
+  local command="" i
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      swap | randomize | from-file | backup | restore | show)
+        command=${words[i]}
+        break
+        ;;
+    esac
+  done
+
+  if [[ -z $command ]]; then
+    if [[ $cur == -* ]]; then
+      COMPREPLY=($(compgen -W "-h --help --version -v --verbose" -- "$cur"))
+    else
+      COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    fi
+    return
+  fi
+
+  local options="-h --help -v --verbose"
+  case $command in
+    swap) options+=" --backup" ;;
+    randomize | from-file) options+=" -y --yes --backup" ;;
+    restore) options+=" -y --yes" ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    return
+  fi
+  # Every argument, and the value of --backup, is a file.
+  _filedir
+}
+complete -F _veilbox_keydata veilbox-keydata

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The command-line tool's whole run, start-up included: `veilbox-keydata swap` against a C program
+# that makes only the system calls of a swap (the floor), interleaved, medians and their ratio.
+# Usage: scripts/cli-startup.sh [runs]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-60}
+scripts/build-bench.sh
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+head -c 65536 /dev/urandom >"$work/floor.bxf"
+cp "$work/floor.bxf" "$work/cli.bxf"
+build-bench/bench/startup_timer "$runs" \
+  floor build-bench/bench/swap_floor "$work/floor.bxf" -- \
+  veilbox-keydata build-bench/cli/veilbox-keydata swap "$work/cli.bxf"
