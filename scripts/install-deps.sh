@@ -11,7 +11,7 @@ packages_for() {
     package) echo "dpkg-dev file lintian devscripts" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     format) echo "clang-format" ;;
-    screenshot) echo "xvfb x11-utils xdotool imagemagick" ;;
+    screenshot) echo "xvfb x11-utils xdotool imagemagick openbox" ;;
     bench) echo "libbenchmark-dev strace hyperfine time procps" ;;
     *) echo "unknown purpose: $1" >&2; exit 2 ;;
   esac

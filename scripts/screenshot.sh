@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes a picture of the real window, as the program shows it, into docs/window.png.
-# Runs the program under a virtual X server; needs a build (scripts/run.sh or scripts/test.sh).
+# Takes pictures of the real program as it shows itself under a virtual X server with a window
+# manager (openbox), title bars included: the window into docs/window.png, and the message box
+# for a long path typed into it into docs/message.png. Needs a build (scripts/run.sh or
+# scripts/test.sh).
 # Usage: scripts/screenshot.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,13 +12,35 @@ scripts/install-deps.sh screenshot
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 800x600x24 -nolisten tcp &
 xvfb=$!
-trap 'kill "$app" "$xvfb" 2>/dev/null || true' EXIT
+work=$(mktemp -d)
+trap 'kill "${app:-}" "${wm:-}" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+openbox --sm-disable &
+wm=$!
+sleep 0.5
 
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$build_dir/ui/veilbox-keydata-swapper" &
+"$build_dir/ui/veilbox-keydata-swapper" &
 app=$!
-window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name 'Veilbox Key Data Swapper' | head -n 1)
+title='Veilbox Key Data Swapper'
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
 sleep 0.5  # let the first paint land
 mkdir -p docs
-DISPLAY=$display import -window "$window" docs/window.png
+import -frame -window "$window" docs/window.png
 echo "wrote docs/window.png"
+
+# A path with a name far too long for one line, typed into the volume box, then Modify.
+long_path="/home/user/volumes/$(printf 'a_very_long_volume_name_without_any_spaces_%.0s' {1..6})1.bxf"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+v
+xdotool type --delay 1 "$long_path"
+xdotool key Return
+box=""
+for _ in $(seq 100); do
+  box=$(xdotool search --onlyvisible --name "$title" | grep -vx "$window" | head -n 1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no message box appeared" >&2; exit 1; }
+sleep 0.5
+import -frame -window "$box" docs/message.png
+echo "wrote docs/message.png"

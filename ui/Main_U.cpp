@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 
 #include "keydata/KeyBlockModifier.hpp"
 #include "keydata/VolumePath.hpp"
 #include "ui/LayoutScale.hpp"
+#include "ui/MessageDialog.hpp"
 #include "util/GeneralUtils.hpp"
 
 namespace {
@@ -80,21 +80,22 @@ void TMain_F::FormCreate() {
                              : tr("Version unknown"));
 }
 
-// Made on the first browse, then kept: building a file dialog costs more than the rest of the
-// window's start-up.
-QFileDialog* TMain_F::OpenDialog() {
-  if (OpenDialog1 == nullptr) {
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setNameFilters(kFileFilters);
-  }
+// A fresh dialog for every browse, since every browse sets its filter, folder and name anew: a
+// reused QFileDialog shows the name of the last browse where the box is now empty, and keeps
+// Open disabled for a preselected file. Never at start-up: building a file dialog costs more
+// than the rest of the window's start-up.
+QFileDialog* TMain_F::NewOpenDialog() {
+  delete OpenDialog1;
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setNameFilters(kFileFilters);
   return OpenDialog1;
 }
 
 void TMain_F::BrowseInto(QLineEdit* box, int filterIndex) {
-  QFileDialog* const dialog = OpenDialog();
+  QFileDialog* const dialog = NewOpenDialog();
   dialog->selectNameFilter(kFileFilters.at(filterIndex - 1));
   util::PresetFileDialog(dialog, box->text());
   if (dialog->exec() != QDialog::Accepted) return;
@@ -134,11 +135,7 @@ void TMain_F::pbModifyClick() {
 void TMain_F::NotifyUser(const std::string& text) {
   QString shown = QFile::decodeName(QByteArray::fromStdString(text));
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  // No parent: Qt centres a parentless dialog on the screen. Plain text, so a path is never
-  // taken for markup.
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), shown,
-                  QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  box.setWindowModality(Qt::ApplicationModal);
+  // No parent: Qt centres a parentless dialog on the screen.
+  ui::MessageDialog box(QApplication::applicationDisplayName(), shown);
   box.exec();
 }

@@ -33,7 +33,7 @@ class TMain_F : public QDialog {
 
  private:
   void BrowseInto(QLineEdit* box, int filterIndex);
-  QFileDialog* OpenDialog();
+  QFileDialog* NewOpenDialog();
 
   Ui::TMain_F ui;
   QFileDialog* OpenDialog1 = nullptr;

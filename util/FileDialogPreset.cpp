@@ -1,5 +1,6 @@
 #include "util/FileDialogPreset.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -34,8 +35,15 @@ void PresetFileDialog(QObject* dialog, const QString& path) {
   auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
   if (fileDialog == nullptr) return;
   const DialogPreset preset = DialogPresetFor(path);
-  fileDialog->selectFile(preset.fileName);
-  fileDialog->setDirectory(preset.initialDir);
+  // An empty starting folder means here, as a relative path is taken from here: Qt would show
+  // an empty one as the list of drives.
+  const QString folder = preset.initialDir.isEmpty()
+                             ? QDir::currentPath()
+                             : QDir::current().absoluteFilePath(preset.initialDir);
+  // The folder first: a name selected before it leaves Qt's Open button disabled for a file
+  // that exists.
+  fileDialog->setDirectory(folder);
+  if (!preset.fileName.isEmpty()) fileDialog->selectFile(preset.fileName);
 }
 
 }  // namespace util

@@ -28,8 +28,9 @@ struct DialogPreset {
 DialogPreset DialogPresetFor(const QString& path,
                              PathDelimiters delimiters = kNativePathDelimiters);
 
-// Sets a QFileDialog's file name and then its starting folder from `path`; any other object,
-// or none, is left alone.
+// Sets a QFileDialog's starting folder and file name from `path`; any other object, or none, is
+// left alone. An empty starting folder is the current folder, and a relative one is taken from
+// it. Meant for a fresh dialog: Qt keeps an earlier name in a reused one.
 void PresetFileDialog(QObject* dialog, const QString& path);
 
 }  // namespace util

@@ -48,7 +48,8 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
+                         const std::optional<std::vector<std::string>>& environment) {
   TempDir dir;
   const std::string in = dir.File("in");
   const std::string out = dir.File("out");
@@ -67,7 +68,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT, 0600);
   pid_t pid = 0;
   std::vector<char*> args = ArgvOf(argv);
-  const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  std::vector<char*> variables = environment ? ArgvOf(*environment) : std::vector<char*>{};
+  const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
+                               environment ? variables.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argv.at(0));
   ProcessResult result;

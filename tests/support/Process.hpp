@@ -1,6 +1,7 @@
 // Runs a real program, the way a user or a script would, and captures what it says.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `argv` with standard input from `input` (no terminal), and waits for it.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "");
+// Runs `argv` with standard input from `input` (no terminal), and waits for it. With
+// `environment` ("NAME=value" each), the program gets that environment instead of this one's.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
+                         const std::optional<std::vector<std::string>>& environment = {});
 
 // The same, as the unprivileged "nobody" account when run as root, so that permissions apply
 // as they do to a user. The program and its files must be reachable by that account.

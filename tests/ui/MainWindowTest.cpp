@@ -263,9 +263,8 @@ TEST_F(MainWindowTest, SwapShowsFinishedAndSwapsTheBlocks) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "Finished.");
   EXPECT_EQ(shown[0].title, kTitle);
-  EXPECT_EQ(shown[0].icon, QMessageBox::NoIcon);
+  EXPECT_FALSE(shown[0].hasIcon);
   EXPECT_EQ(shown[0].buttonCount, 1);
-  EXPECT_EQ(shown[0].format, Qt::PlainText);
   const Bytes after = testsupport::ReadAll(volume);
   EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
   EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
@@ -304,7 +303,7 @@ TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
     EXPECT_EQ(Texts(shown), std::vector<QString>{c.message});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, kTitle);
-    EXPECT_EQ(shown[0].icon, QMessageBox::NoIcon);
+    EXPECT_FALSE(shown[0].hasIcon);
   }
   EXPECT_EQ(testsupport::ReadAll(volume), before);
 

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <ostream>
 #include <vector>
+
+#include "ui/MessageDialog.hpp"
 
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -23,10 +25,28 @@ namespace testsupport {
 struct ShownMessage {
   QString title;
   QString text;
-  QMessageBox::Icon icon;
+  bool hasIcon;  // a picture anywhere in the box, on its buttons too
   int buttonCount;
-  Qt::TextFormat format;
+  QRect frame;     // the box on the screen
+  QRect okButton;  // in screen coordinates
 };
+
+// What a message box shows, read from its widgets.
+inline ShownMessage Read(ui::MessageDialog& box) {
+  bool hasIcon = false;
+  for (const QLabel* label : box.findChildren<QLabel*>()) {
+    hasIcon = hasIcon || !label->pixmap().isNull();
+  }
+  const QList<QAbstractButton*> buttons = box.findChildren<QAbstractButton*>();
+  for (const QAbstractButton* button : buttons) hasIcon = hasIcon || !button->icon().isNull();
+  QPushButton* ok = box.okButton();
+  return {box.windowTitle(),
+          box.text(),
+          hasIcon,
+          static_cast<int>(buttons.size()),
+          box.frameGeometry(),
+          QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())};
+}
 
 class ModalWatcher {
  public:
@@ -41,10 +61,9 @@ class ModalWatcher {
     clock.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
-        shown.push_back({box->windowTitle(), box->text(), box->icon(),
-                         static_cast<int>(box->buttons().size()), box->textFormat()});
-        box->buttons().first()->click();
+      if (auto* box = qobject_cast<ui::MessageDialog*>(modal); box && box->isVisible()) {
+        shown.push_back(Read(*box));
+        box->okButton()->click();
       } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
         if (onFileDialog) onFileDialog(*dialog);
         if (dialog->isVisible()) dialog->reject();
