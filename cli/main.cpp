@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
       "veilbox-keydata"};
   app.set_version_flag("--version", VersionText, "Print the program's version and exit");
   app.require_subcommand(1);
+  app.allow_windows_style_options(false);  // an absolute path is not an option
   app.fallthrough();
   bool verbose = false;
   bool yes = false;

@@ -19,6 +19,10 @@ endfunction()
 # Gives `target` the version block of this project: the numbers come from project(VERSION) alone.
 # Usage: veilbox_add_version_note(target NAME package-name DESCRIPTION "text")
 function(veilbox_add_version_note target)
+  if(WIN32)
+    veilbox_add_version_resource(${target} ${ARGN})  # Windows keeps it in a resource
+    return()
+  endif()
   cmake_parse_arguments(NOTE "" "NAME;DESCRIPTION" "" ${ARGN})
   set(product "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
   set(members "")

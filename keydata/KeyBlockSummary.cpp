@@ -1,12 +1,10 @@
 #include "keydata/KeyBlockSummary.hpp"
 
-#include <nettle/sha2.h>
-
 #include <array>
 
 #include "keydata/KeyBlocks.hpp"
 #include "platform/File.hpp"
-#include "platform/SecureWipe.hpp"
+#include "platform/Sha256.hpp"
 
 namespace keydata {
 namespace {
@@ -18,21 +16,17 @@ Failure UnableToRead(const std::string& path, std::error_code reason) {
   return {"Unable to read file:\r\n" + path, reason};
 }
 
-std::string Fingerprint(const KeyBlock& block) {
-  sha256_ctx context;
-  std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
-  sha256_init(&context);
-  sha256_update(&context, block.size(), block.data());
-  sha256_digest(&context, digest.size(), digest.data());
-  // The hash state held the block.
-  platform::SecureWipe({reinterpret_cast<std::uint8_t*>(&context), sizeof context});
+// The first 16 hex digits of the block's SHA-256.
+std::error_code Fingerprint(const KeyBlock& block, std::string& text) {
+  platform::Sha256Digest digest{};
+  if (const std::error_code error = platform::Sha256(block, digest)) return error;
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
+  text.clear();
   for (std::size_t i = 0; i < 8; ++i) {
     text += kHex[digest[i] >> 4];
     text += kHex[digest[i] & 0xF];
   }
-  return text;
+  return {};
 }
 
 }  // namespace
@@ -55,8 +49,11 @@ Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   if (!error) error = file.ReadAt(SecondKeyBlockOffset, blocks.second);
   if (!error) error = file.Close();
   if (error) return UnableToRead(path, error);
-  summary.first = {0, Fingerprint(blocks.first)};
-  summary.second = {SecondKeyBlockOffset, Fingerprint(blocks.second)};
+  summary.first.offset = 0;
+  summary.second.offset = SecondKeyBlockOffset;
+  if (!error) error = Fingerprint(blocks.first, summary.first.fingerprint);
+  if (!error) error = Fingerprint(blocks.second, summary.second.fingerprint);
+  if (error) return Failure{"Unable to compute a fingerprint", error};
   summary.equal = blocks.first == blocks.second;
   return std::nullopt;
 }

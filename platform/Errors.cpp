@@ -19,6 +19,8 @@ class Category final : public std::error_category {
         return "offset out of range";
       case Errc::InvalidPath:
         return "path contains a NUL byte";
+      case Errc::InvalidEncoding:
+        return "path is not valid UTF-8";
       case Errc::InUse:
         return "in use by another program";
       case Errc::FileReplaced:

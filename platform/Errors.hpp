@@ -10,6 +10,7 @@ enum class Errc {
   IncompleteTransfer,       // a read or write ended before the whole buffer moved
   OffsetOutOfRange,         // offset plus length does not fit the OS's file offset
   InvalidPath,              // the path holds a NUL byte and cannot be passed on unchanged
+  InvalidEncoding,          // the path is not valid UTF-8 (Windows takes paths as UTF-16)
   InUse,                    // another opener holds the file's lock
   FileReplaced,             // the path names another file than the one opened
   FileShortened,            // the file became shorter while it was held

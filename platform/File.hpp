@@ -27,8 +27,12 @@ struct FileId {
 
 class File {
  public:
-  // A POSIX descriptor; a build for another OS brings its own type and implementation file.
+  // A POSIX descriptor, or a Win32 HANDLE; each OS brings its own implementation file.
+#if defined(_WIN32)
+  using NativeHandle = void*;
+#else
   using NativeHandle = int;
+#endif
 
   File() noexcept = default;
   ~File();
@@ -68,9 +72,16 @@ class File {
  private:
   File(NativeHandle handle, FileId id) noexcept : handle_(handle), id_(id) {}
 
+#if defined(_WIN32)
+  static constexpr NativeHandle kInvalid = nullptr;
+#else
   static constexpr NativeHandle kInvalid = -1;
+#endif
   NativeHandle handle_ = kInvalid;
   FileId id_;
+  // Where a deferred lock reopens the file: Windows locks by the open itself.
+  std::string path_;
+  FileAccess access_ = FileAccess::ReadOnly;
 };
 
 }  // namespace platform

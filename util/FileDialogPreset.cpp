@@ -5,30 +5,13 @@
 #include <QFileInfo>
 
 namespace util {
-namespace {
-
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
-
-QString Trimmed(const QString& path) {
-  qsizetype begin = 0;
-  qsizetype end = path.size();
-  while (begin < end && IsBlankOrControl(path[begin])) ++begin;
-  while (end > begin && IsBlankOrControl(path[end - 1])) --end;
-  return path.mid(begin, end - begin);
-}
-
-qsizetype LastDelimiter(const QString& path, PathDelimiters delimiters) {
-  if (delimiters == PathDelimiters::Slash) return path.lastIndexOf(QLatin1Char('/'));
-  return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':')));
-}
-
-}  // namespace
 
 DialogPreset DialogPresetFor(const QString& path, PathDelimiters delimiters) {
-  const QString trimmed = Trimmed(path);
-  if (!trimmed.isEmpty() && QFileInfo(trimmed).isDir()) return {QString(), trimmed};
-  const qsizetype split = LastDelimiter(trimmed, delimiters) + 1;  // 0 when there is none
-  return {trimmed.mid(split), trimmed.left(split)};
+  const PathPreset preset =
+      PathPresetFor(path.toStdString(), delimiters, [](const std::string& trimmed) {
+        return QFileInfo(QString::fromStdString(trimmed)).isDir();
+      });
+  return {QString::fromStdString(preset.fileName), QString::fromStdString(preset.initialDir)};
 }
 
 void PresetFileDialog(QObject* dialog, const QString& path) {

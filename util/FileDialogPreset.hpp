@@ -3,19 +3,11 @@
 
 #include <QString>
 
+#include "util/PathPreset.hpp"
+
 class QObject;
 
 namespace util {
-
-// The characters that end a folder in a path: the slash on Linux; the backslash and a drive
-// letter's colon on Windows.
-enum class PathDelimiters { Slash, BackslashAndColon };
-
-#if defined(_WIN32)
-inline constexpr PathDelimiters kNativePathDelimiters = PathDelimiters::BackslashAndColon;
-#else
-inline constexpr PathDelimiters kNativePathDelimiters = PathDelimiters::Slash;
-#endif
 
 struct DialogPreset {
   QString fileName;
@@ -23,8 +15,7 @@ struct DialogPreset {
   friend bool operator==(const DialogPreset&, const DialogPreset&) = default;
 };
 
-// The decision alone: trims characters of code 32 or below from both ends; an existing folder
-// gives that folder and no file name; anything else is split after its last delimiter.
+// The rules of PathPresetFor on a QString, with Qt's own folder test.
 DialogPreset DialogPresetFor(const QString& path,
                              PathDelimiters delimiters = kNativePathDelimiters);
 

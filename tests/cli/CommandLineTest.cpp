@@ -1,11 +1,16 @@
 // Runs the real veilbox-keydata executable on real files.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
 #include "tests/keydata/ModifierFixture.hpp"
+#if !defined(_WIN32)
 #include "tests/support/HoldingProcess.hpp"
+#endif
 #include "tests/support/Process.hpp"
 
 namespace {
@@ -17,7 +22,7 @@ using testsupport::ProcessResult;
 using testsupport::ReadAll;
 using testsupport::SecondBlock;
 
-const std::string kProgram = CLI_PROGRAM;
+const std::string kProgram = testsupport::ProgramPath(CLI_PROGRAM);
 const std::string kPrompt = "? Type YES to continue: ";
 
 ProcessResult RunCli(std::vector<std::string> args, const std::string& input = "") {
@@ -94,6 +99,7 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
   EXPECT_EQ(ReadAll(small), testsupport::Pattern(7199, 1));
 }
 
+#if !defined(_WIN32)  // unprivileged children, modes and locks of other processes
 // What stops a run is said under the message, so a user knows what to do; and a path that
 // exists but cannot be examined is not said not to exist.
 TEST_F(CommandLineTest, RefusalsGiveTheirReasonOnALineOfItsOwn) {
@@ -139,6 +145,8 @@ TEST_F(CommandLineTest, RefusalsGiveTheirReasonOnALineOfItsOwn) {
   EXPECT_EQ(result.err, openMessage(longPath, "File name too long"));
   EXPECT_EQ(ReadAll(volume), before);
 }
+
+#endif
 
 TEST_F(CommandLineTest, UsageErrorsExitTwo) {
   const std::string volume = MakeVolume();
@@ -191,6 +199,7 @@ TEST_F(CommandLineTest, OverwritingAsksFirstAndRefusesWithoutATerminal) {
   }
   EXPECT_EQ(ReadAll(volume), before);
 
+#if !defined(_WIN32)  // a pseudo-terminal
   ProcessResult result = testsupport::RunOnTerminal({kProgram, "randomize", volume}, kPrompt, "no");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.out.find("Overwrite the second key block of " + volume + kPrompt),
@@ -206,8 +215,10 @@ TEST_F(CommandLineTest, OverwritingAsksFirstAndRefusesWithoutATerminal) {
   result = testsupport::RunOnTerminal({kProgram, "swap", volume}, kPrompt, "no");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out.find("Type YES"), std::string::npos);
+#endif
 }
 
+#if !defined(_WIN32)
 // The fingerprint `show` must print for a block: the first 16 hex digits of its SHA-256, as
 // sha256sum computes it.
 std::string Sha256Prefix(const testsupport::TempDir& dir, const Bytes& block) {
@@ -217,6 +228,7 @@ std::string Sha256Prefix(const testsupport::TempDir& dir, const Bytes& block) {
   EXPECT_EQ(result.exitCode, 0);
   return result.out.substr(0, 16);
 }
+#endif
 
 TEST_F(CommandLineTest, BackupRestoreAndShow) {
   const std::string volume = MakeVolume();
@@ -227,20 +239,24 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadAll(backup), testsupport::Slice(before, 0, 7200));
+#if !defined(_WIN32)
   struct stat st {};
   ASSERT_EQ(::stat(backup.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
   result = RunCli({"backup", volume, backup});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "Unable to create backup file:\n" + backup + "\nFile exists\n");
 
-  const std::string expected =
-      "first key block at offset 0: " + Sha256Prefix(dir, FirstBlock(before)) +
-      "\nsecond key block at offset 6144: " + Sha256Prefix(dir, SecondBlock(before)) +
-      "\nThe two key blocks differ.\n";
   result = RunCli({"show", volume});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, expected);
+  const std::string expected = result.out;
+#if !defined(_WIN32)
+  EXPECT_EQ(expected,
+            "first key block at offset 0: " + Sha256Prefix(dir, FirstBlock(before)) +
+                "\nsecond key block at offset 6144: " + Sha256Prefix(dir, SecondBlock(before)) +
+                "\nThe two key blocks differ.\n");
+#endif
   EXPECT_EQ(RunCli({"show", backup}).out, expected);
 
   ASSERT_EQ(RunCli({"randomize", "--yes", volume}).exitCode, 0);
@@ -265,10 +281,13 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
   EXPECT_EQ(result.err, "Unable to create backup file:\n" + beforeSwap + "\nFile exists\n");
   EXPECT_EQ(FirstBlock(ReadAll(volume)), SecondBlock(before)) << "swapped without its backup";
 
-  // Equal blocks are said to be equal.
-  const std::string same = MakeVolume(7200);
-  ASSERT_EQ(RunCli({"from-file", "--yes", same, same}).exitCode, 0);
-  EXPECT_NE(RunCli({"show", same}).out.find("The two key blocks are equal.\n"), std::string::npos);
+  // Equal blocks are said to be equal; 1056 zero bytes have this SHA-256 everywhere.
+  const std::string zeros = dir.File("zeros.bxf");
+  testsupport::WriteAll(zeros, Bytes(7200, 0));
+  EXPECT_EQ(RunCli({"show", zeros}).out,
+            "first key block at offset 0: 10e2103ee7392193\n"
+            "second key block at offset 6144: 10e2103ee7392193\n"
+            "The two key blocks are equal.\n");
 }
 
 TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
@@ -283,6 +302,7 @@ TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
   EXPECT_NE(result.err.find("--yes"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("Type YES"), std::string::npos) << "asked without a terminal";
 
+#if !defined(_WIN32)  // a pseudo-terminal
   result = testsupport::RunOnTerminal({kProgram, "restore", volume, backup}, kPrompt, "no");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.out.find(prompt), std::string::npos) << result.out;
@@ -310,13 +330,17 @@ TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
     EXPECT_EQ(result.out.find("Type YES"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(message), std::string::npos) << result.out;
   }
+#endif
 }
 
+#if !defined(_WIN32)  // an ELF file
 TEST(CommandLineProgram, LinksNoQt) {
   const ProcessResult result = testsupport::RunProcess({"/usr/bin/readelf", "-d", kProgram});
   ASSERT_EQ(result.exitCode, 0);
   EXPECT_NE(result.out.find("NEEDED"), std::string::npos);
   EXPECT_EQ(result.out.find("libQt"), std::string::npos) << result.out;
 }
+
+#endif
 
 }  // namespace

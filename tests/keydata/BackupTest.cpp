@@ -3,10 +3,13 @@
 #include "keydata/Backup.hpp"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -75,6 +78,7 @@ TEST_F(BackupTest, ModificationMakesItsBackupFirst) {
   EXPECT_EQ(testsupport::OutsideKeyBlocks(ReadAll(volume)), testsupport::OutsideKeyBlocks(before));
 }
 
+#if !defined(_WIN32)  // modes and the umask are POSIX's; Windows gets an owner-only DACL instead
 // The backup holds key data: only its owner may read it, whatever the umask says.
 TEST_F(BackupTest, BackupIsNewAndReadableByItsOwnerAlone) {
   const std::string volume = MakeVolume();
@@ -106,10 +110,27 @@ TEST_F(BackupTest, BackupIsNewAndReadableByItsOwnerAlone) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("target")));
   EXPECT_EQ(ReadAll(volume), testsupport::Pattern(3 * keydata::MinimumVolumeSize, 1));
 }
+#endif
+
+// Anything already at the path is left as it is, and the volume is not touched.
+TEST_F(BackupTest, BackupIsAlwaysANewFile) {
+  const std::string volume = MakeVolume();
+  const std::string existing = MakeFile("existing.bak", 100, 3);
+  for (const std::string& path : {existing, dir.Path().string()}) {
+    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, path);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "Unable to create backup file:\r\n" + path);
+    EXPECT_EQ(Message(RunWithBackup(volume, KeyBlockAction::SwapKeyBlocks, path)),
+              failure->message);
+  }
+  EXPECT_EQ(ReadAll(existing), testsupport::Pattern(100, 3));
+  EXPECT_EQ(ReadAll(volume), testsupport::Pattern(3 * keydata::MinimumVolumeSize, 1));
+}
 
 TEST_F(BackupTest, RestoreTakesBothBlocksFromABackupOfEitherKind) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
+#if !defined(_WIN32)
   const std::string ddBackup = dir.File("dd.bak");
   const auto dd = testsupport::RunProcess(
       {"/usr/bin/dd", "if=" + volume, "of=" + ddBackup, "bs=7200", "count=1", "status=none"});
@@ -117,6 +138,7 @@ TEST_F(BackupTest, RestoreTakesBothBlocksFromABackupOfEitherKind) {
   ASSERT_FALSE(testsupport::Run(volume));
   ASSERT_EQ(Message(keydata::RestoreKeyBlocks(volume, ddBackup)), "(success)");
   EXPECT_EQ(ReadAll(volume), before);
+#endif
 
   // A whole copy of the volume serves as well: only its two blocks are taken.
   const std::string copy = MakeFile("copy.bxf", 5 * keydata::MinimumVolumeSize, 21);
@@ -295,6 +317,7 @@ TEST_F(BackupStepTest, TableListsEveryStepOfACleanRun) {
   }
 }
 
+#if !defined(_WIN32)  // forked children killed by SIGKILL
 // A swap with a backup, killed before each of its steps in turn: afterwards either the volume is
 // as it was, or the backup is complete, and restoring it gives the volume back exactly.
 TEST_F(BackupStepTest, KillAtAnyStepLeavesAWayBack) {
@@ -323,5 +346,6 @@ TEST_F(BackupStepTest, KillAtAnyStepLeavesAWayBack) {
   }
   EXPECT_GE(killedAt, 14) << "fewer steps than the table lists";
 }
+#endif
 
 }  // namespace

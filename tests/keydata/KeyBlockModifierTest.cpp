@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <bitset>
@@ -138,7 +141,7 @@ TEST_F(KeyBlockModifierTest, VolumeOfFourGibibytesAndMorePassesTheSizeTest) {
   const std::uint64_t size = (std::uint64_t{1} << 32) + MinimumVolumeSize;
   const std::string volume = MakeVolume(MinimumVolumeSize);
   const Bytes before = ReadAll(volume);
-  ASSERT_EQ(::truncate(volume.c_str(), static_cast<off_t>(size)), 0);  // sparse: costs no disk
+  std::filesystem::resize_file(volume, size);  // sparse where the file system can: little disk
   const Bytes marker = testsupport::Pattern(16, 3);
   {
     std::fstream file(volume, std::ios::in | std::ios::out | std::ios::binary);
@@ -148,9 +151,7 @@ TEST_F(KeyBlockModifierTest, VolumeOfFourGibibytesAndMorePassesTheSizeTest) {
   }
 
   ASSERT_TRUE(Modify(volume, KeyBlockAction::SwapKeyBlocks).ok);
-  struct stat st {};
-  ASSERT_EQ(::stat(volume.c_str(), &st), 0);
-  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), size);
+  EXPECT_EQ(std::filesystem::file_size(volume), size);
   std::ifstream in(volume, std::ios::binary);
   Bytes head(MinimumVolumeSize);
   Bytes tail(marker.size());
@@ -164,7 +165,12 @@ TEST_F(KeyBlockModifierTest, VolumeOfFourGibibytesAndMorePassesTheSizeTest) {
 }
 
 TEST_F(KeyBlockModifierTest, PathsAreTakenAsTheyStand) {
+#if defined(_WIN32)
+  // Windows drops a name's trailing blanks itself: only the leading ones tell there.
+  const std::string volume = MakeFile(" my volume \xc3\xa9.bxf", MinimumVolumeSize);
+#else
   const std::string volume = MakeFile(" my volume \xc3\xa9.bxf ", MinimumVolumeSize);
+#endif
   const Bytes before = ReadAll(volume);
   ASSERT_TRUE(Modify(volume, KeyBlockAction::SwapKeyBlocks).ok);
   EXPECT_EQ(FirstBlock(ReadAll(volume)), SecondBlock(before));
@@ -185,12 +191,16 @@ TEST_F(KeyBlockModifierTest, PathsAreTakenAsTheyStand) {
 TEST_F(KeyBlockModifierTest, BadPathsAreRefusedWithTheirMessage) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
-  const std::string fifo = dir.File("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string folder = dir.Path().string();
   const std::string missing = dir.File("missing.bxf");
+#if defined(_WIN32)
+  const std::string fifo = "NUL";  // a device stands for what is not a file there
+#else
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
 
-  for (const std::string& path : {missing, folder, fifo, std::string("/dev/null")}) {
+  for (const std::string& path : {missing, folder, fifo}) {
     const auto result = Modify(path, KeyBlockAction::SwapKeyBlocks);
     EXPECT_FALSE(result.ok) << path;
     EXPECT_EQ(result.messages, std::vector<std::string>{OpenVolumeFailed(path)});
@@ -202,9 +212,14 @@ TEST_F(KeyBlockModifierTest, BadPathsAreRefusedWithTheirMessage) {
   }
   EXPECT_EQ(OpenDataFailed(""), "Unable to open file containing random data:\r\n");
   EXPECT_EQ(ReadAll(volume), before);
+#if !defined(_WIN32)
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  const auto device = Modify("/dev/null", KeyBlockAction::SwapKeyBlocks);
+  EXPECT_EQ(device.messages, std::vector<std::string>{OpenVolumeFailed("/dev/null")});
+#endif
 }
 
+#if !defined(_WIN32)  // share mode 0 keeps every other program from moving or cutting it there
 // The lock keeps out other runs of this program, not every program. If meanwhile another file
 // takes the volume's place, or the volume is cut short, the blocks read are not written: not into
 // a file the path no longer names, and not past the end.
@@ -231,6 +246,8 @@ TEST_F(KeyBlockModifierTest, VolumeChangedBetweenReadAndWriteIsNotWritten) {
   // The replacement is untouched, and then kept its cut length.
   EXPECT_EQ(ReadAll(volume), testsupport::Slice(otherBefore, 0, MinimumVolumeSize - 1));
 }
+
+#endif
 
 TEST_F(KeyBlockModifierTest, RunsWithoutANotifier) {
   EXPECT_FALSE(

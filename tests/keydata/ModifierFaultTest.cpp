@@ -131,6 +131,7 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndLeavesTheVolumeAsItWas) {
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
 }
 
+#if !defined(_WIN32)  // Windows has no EINTR: its calls are not interrupted by signals
 // An interrupted call is made again, and the run goes on as if nothing had happened; only a close
 // is never repeated (the descriptor is gone whatever it returns).
 TEST_P(ModifierFaultTest, InterruptedStepIsRetried) {
@@ -157,6 +158,8 @@ TEST_P(ModifierFaultTest, InterruptedStepIsRetried) {
   EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
 }
+
+#endif
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, ModifierFaultTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<FaultCase>& param) {

@@ -1,10 +1,13 @@
 #include "platform/File.hpp"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -70,6 +73,40 @@ TEST_F(FileTest, ReadAtReadsTheRangeAndFailsPastTheEnd) {
   EXPECT_EQ(file.ReadAt(UINT64_MAX - 4, buffer), platform::Errc::OffsetOutOfRange);
 }
 
+#if defined(_WIN32)
+// Only files on a disk open: a folder and a device are refused, and nothing leaks.
+TEST_F(FileTest, RefusesEveryOtherKindOfFile) {
+  const std::size_t handles = testsupport::OpenDescriptorCount();
+  for (const std::string& path : {dir.Path().string(), std::string("NUL"), std::string("CON")}) {
+    for (const FileAccess access : {FileAccess::ReadOnly, FileAccess::WriteOnly}) {
+      File file;
+      EXPECT_TRUE(File::OpenExisting(path, access, file)) << path;
+      EXPECT_FALSE(file.IsOpen()) << path;
+    }
+  }
+  EXPECT_EQ(testsupport::OpenDescriptorCount(), handles);
+}
+
+// Paths are UTF-8, and reach the file with every character; an invalid sequence is refused,
+// never guessed at.
+TEST_F(FileTest, PathsAreUtf8) {
+  const std::string name = MakeFile("vol \xc3\xa9\xc3\xbc \xe6\x97\xa5\xe6\x9c\xac.bxf", 10);
+  File file;
+  EXPECT_FALSE(File::OpenExisting(name, FileAccess::ReadOnly, file));
+  EXPECT_EQ(file.Close(), std::error_code{});
+  // Made by hand: std::filesystem would mend the sequence on its way through UTF-16.
+  const std::string invalid = dir.Path().string() + "\\vol \xc3";
+  EXPECT_EQ(File::OpenExisting(invalid, FileAccess::ReadOnly, file),
+            platform::Errc::InvalidEncoding);
+  // Past MAX_PATH the file is reached all the same.
+  std::filesystem::path deep = dir.Path();
+  while (deep.string().size() < 300) deep /= std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  const std::string longName = (deep / "volume.bxf").string();
+  testsupport::WriteAll(longName, testsupport::Pattern(10, 3));
+  EXPECT_FALSE(File::OpenExisting(longName, FileAccess::ReadOnly, file));
+}
+#else
 // Each kind of file that is not a regular file or block device is refused at once; none blocks.
 TEST_F(FileTest, RefusesEveryOtherKindOfFileWithoutBlocking) {
   const std::string fifo = dir.File("fifo");
@@ -95,6 +132,7 @@ TEST_F(FileTest, RefusesEveryOtherKindOfFileWithoutBlocking) {
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
   ::close(sock);
 }
+#endif
 
 TEST_F(FileTest, SecondOpenFailsWhileTheFirstHoldsTheFile) {
   const std::string path = MakeFile("data", 100);
@@ -119,11 +157,13 @@ TEST_F(FileTest, SecondOpenFailsWhileTheFirstHoldsTheFile) {
 
 TEST_F(FileTest, PathIsPassedOnUnchanged) {
   // Blanks are part of the name, and a NUL cannot be passed on without reaching another file.
-  const std::string spaced = MakeFile(" vol ume \xc3\xa9 ", 10);
+  // (Windows drops a name's trailing blanks itself, so there the name ends in a letter.)
+  const std::string spaced = MakeFile(" vol ume \xc3\xa9 x", 10);
   MakeFile("short", 10);
   File file;
   EXPECT_FALSE(File::OpenExisting(spaced, FileAccess::ReadOnly, file));
-  EXPECT_EQ(File::OpenExisting(dir.File("vol ume \xc3\xa9"), FileAccess::ReadOnly, file),
+  EXPECT_EQ(file.Close(), std::error_code{});
+  EXPECT_EQ(File::OpenExisting(dir.File("vol ume \xc3\xa9 x"), FileAccess::ReadOnly, file),
             std::errc::no_such_file_or_directory);
   const std::string withNul = dir.File("short") + std::string(1, '\0') + "x";
   EXPECT_EQ(File::OpenExisting(withNul, FileAccess::ReadOnly, file), platform::Errc::InvalidPath);

@@ -19,7 +19,7 @@ Bytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const Bytes& bytes);
 Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t length);
 
-// Descriptors this process holds now, counted in /proc/self/fd.
+// Descriptors (on Windows: handles) this process holds now.
 std::size_t OpenDescriptorCount();
 
 // Installs a fault hook for the lifetime of the object.
@@ -33,7 +33,9 @@ class ScopedFaultHook {
   ScopedFaultHook& operator=(const ScopedFaultHook&) = delete;
 };
 
+#if !defined(_WIN32)
 // Runs `body` in a forked child and returns its exit status (or 128 + signal).
 int RunInChild(const std::function<int()>& body);
+#endif
 
 }  // namespace testsupport

@@ -13,11 +13,16 @@ struct ProcessResult {
   std::string err;
 };
 
+// The program the build names by `buildPath`, as this OS's process functions take it: under wine
+// a Linux path is reached through drive Z:.
+std::string ProgramPath(const std::string& buildPath);
+
 // Runs `argv` with standard input from `input` (no terminal), and waits for it. With
 // `environment` ("NAME=value" each), the program gets that environment instead of this one's.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::optional<std::vector<std::string>>& environment = {});
 
+#if !defined(_WIN32)
 // The same, as the unprivileged "nobody" account when run as root, so that permissions apply
 // as they do to a user. The program and its files must be reachable by that account.
 ProcessResult RunProcessUnprivileged(const std::vector<std::string>& argv);
@@ -30,5 +35,6 @@ bool DropRoot();
 // and a newline. `out` holds everything it wrote to the terminal.
 ProcessResult RunOnTerminal(const std::vector<std::string>& argv, const std::string& prompt,
                             const std::string& answer);
+#endif
 
 }  // namespace testsupport

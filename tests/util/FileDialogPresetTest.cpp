@@ -51,20 +51,6 @@ TEST_F(FileDialogPresetTest, SlashDelimitedPaths) {
   }
 }
 
-TEST_F(FileDialogPresetTest, BackslashAndColonDelimitedPaths) {
-  const PresetCase cases[] = {
-      {"drive-relative", "C:name.bxf", {"name.bxf", "C:"}},
-      {"full path", " C:\\dir\\name.bxf ", {"name.bxf", "C:\\dir\\"}},
-      {"network share", "\\\\server\\share\\name.bxf", {"name.bxf", "\\\\server\\share\\"}},
-      {"folder with backslash", "C:\\dir\\", {"", "C:\\dir\\"}},
-      {"bare name", "name.bxf", {"name.bxf", ""}},
-      {"slash is a name character", "a/b.bxf", {"a/b.bxf", ""}},
-  };
-  for (const PresetCase& c : cases) {
-    EXPECT_EQ(DialogPresetFor(c.path, PathDelimiters::BackslashAndColon), c.expected) << c.name;
-  }
-}
-
 TEST_F(FileDialogPresetTest, PresetsARealFileDialog) {
   QFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);

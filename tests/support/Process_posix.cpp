@@ -48,6 +48,8 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
+std::string ProgramPath(const std::string& buildPath) { return buildPath; }
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::optional<std::vector<std::string>>& environment) {
   TempDir dir;

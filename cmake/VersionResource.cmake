@@ -1,0 +1,20 @@
+# The version block of Windows executables: a VERSIONINFO resource (and the manifest beside it)
+# generated from project(VERSION), compiled by windres as CMake's RC language.
+enable_language(RC)
+set(VEILBOX_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionResource.rc.in)
+set(VEILBOX_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/Windows.manifest)
+
+# Usage: veilbox_add_version_resource(target NAME file-stem DESCRIPTION "text")
+function(veilbox_add_version_resource target)
+  cmake_parse_arguments(RC "" "NAME;DESCRIPTION" "" ${ARGN})
+  string(REPLACE "." "," VERSION_COMMAS "${PROJECT_VERSION}")
+  set(RC_PRODUCT_VERSION
+      "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+  set(RC_FILE_NAME "${RC_NAME}.exe")
+  set(RC_MANIFEST "${VEILBOX_MANIFEST}")
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${VEILBOX_RC_TEMPLATE} ${source} @ONLY)
+  target_sources(${target} PRIVATE ${source})
+  # The manifest is ours: MinGW's default one would be a second.
+  target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+endfunction()

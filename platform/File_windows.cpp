@@ -1,0 +1,264 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/Errors.hpp"
+#include "platform/FaultInjection.hpp"
+#include "platform/File.hpp"
+#include "platform/Win32_windows.hpp"
+
+namespace platform {
+namespace {
+
+using fault::Inject;
+using fault::Step;
+
+HANDLE Native(void* handle) { return static_cast<HANDLE>(handle); }
+
+// Closes a handle we are abandoning; its result cannot change what the caller reports.
+void Discard(void* handle) noexcept { static_cast<void>(::CloseHandle(Native(handle))); }
+
+DWORD DesiredAccess(FileAccess access) {
+  switch (access) {
+    case FileAccess::ReadOnly:
+      return GENERIC_READ;
+    case FileAccess::WriteOnly:
+      return GENERIC_WRITE;
+    case FileAccess::ReadWrite:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+  return GENERIC_READ;
+}
+
+std::error_code IdentityOfHandle(HANDLE handle, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return win32::LastError();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return OsError(EISDIR);
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return {};
+}
+
+// Share mode 0: while this handle is open, no other opener, of this program or another, may
+// read or write the file, and an open of it fails. `access` 0 asks for its attributes alone,
+// which another's share mode does not refuse.
+std::error_code OpenHandle(const std::wstring& path, DWORD access, HANDLE& handle) {
+  if (const int injected = Inject(access == 0 ? Step::Open : Step::Lock)) {
+    return OsError(injected);
+  }
+  handle = ::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (handle != INVALID_HANDLE_VALUE) return {};
+  const DWORD error = ::GetLastError();
+  // A folder cannot be opened as a file; say so rather than "access denied".
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return OsError(EISDIR);
+    }
+  }
+  return win32::FromWin32(error);
+}
+
+// Only files on a disk: no consoles, pipes or devices.
+std::error_code CheckDiskFile(HANDLE handle, FileId& id) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return Errc::UnsupportedFileType;
+  return IdentityOfHandle(handle, id);
+}
+
+// A protected DACL that grants the user running the program everything and inherits nothing:
+// what mode 0600 is on Linux.
+std::error_code OwnerOnlyDescriptor(PSECURITY_DESCRIPTOR& descriptor) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return win32::LastError();
+  DWORD size = 0;
+  static_cast<void>(::GetTokenInformation(token, TokenUser, nullptr, 0, &size));
+  std::vector<std::uint8_t> buffer(size);
+  const bool known =
+      size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  const std::error_code error = known ? std::error_code{} : win32::LastError();
+  ::CloseHandle(token);
+  if (error) return error;
+  LPWSTR sid = nullptr;
+  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+    return win32::LastError();
+  }
+  const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sid + L")";
+  ::LocalFree(sid);
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+    return win32::LastError();
+  }
+  return {};
+}
+
+bool FitsOffset(std::uint64_t offset, std::size_t length) {
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max());
+  return offset <= kMax && length <= kMax - offset;
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+// The loop reads and writes share: moves the whole buffer, however the OS splits it, or fails.
+template <typename Transfer>
+std::error_code TransferAll(Step step, std::uint64_t offset, std::size_t length,
+                            const Transfer& transfer) {
+  if (!FitsOffset(offset, length)) return Errc::OffsetOutOfRange;
+  std::size_t done = 0;
+  while (done < length) {
+    if (const int injected = Inject(step)) return OsError(injected);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
+    OVERLAPPED overlapped = At(offset + done);
+    DWORD moved = 0;
+    if (!transfer(done, chunk, moved, overlapped)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) return Errc::IncompleteTransfer;
+      return win32::FromWin32(error);
+    }
+    if (moved == 0) return Errc::IncompleteTransfer;
+    done += moved;
+  }
+  return {};
+}
+
+}  // namespace
+
+File::~File() {
+  if (handle_ != kInvalid) Discard(handle_);
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, kInvalid)),
+      id_(other.id_),
+      path_(std::move(other.path_)),
+      access_(other.access_) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kInvalid) Discard(handle_);
+    handle_ = std::exchange(other.handle_, kInvalid);
+    id_ = other.id_;
+    path_ = std::move(other.path_);
+    access_ = other.access_;
+  }
+  return *this;
+}
+
+bool File::IsOpen() const noexcept { return handle_ != kInvalid; }
+
+std::error_code File::OpenExisting(const std::string& path, FileAccess access, File& result,
+                                   Locking locking) noexcept {
+  std::wstring wide;
+  if (const std::error_code error = win32::WidePath(path, wide)) return error;
+  // Opened for its attributes first, so that its type is known before it is read, and, for a
+  // deferred lock, its identity before the exclusive open.
+  HANDLE probe = INVALID_HANDLE_VALUE;
+  if (const std::error_code error = OpenHandle(wide, 0, probe)) return error;
+  FileId id;
+  if (const std::error_code error = CheckDiskFile(probe, id)) {
+    Discard(probe);
+    return error;
+  }
+  File file(probe, id);
+  file.path_ = path;
+  file.access_ = access;
+  if (locking == Locking::Exclusive) {
+    if (const std::error_code error = file.Lock()) return error;
+  }
+  result = std::move(file);
+  return {};
+}
+
+// Windows locks by the open itself: the probe is replaced by an exclusive open of the same file.
+std::error_code File::Lock() noexcept {
+  std::wstring wide;
+  if (const std::error_code error = win32::WidePath(path_, wide)) return error;
+  HANDLE exclusive = INVALID_HANDLE_VALUE;
+  if (const std::error_code error = OpenHandle(wide, DesiredAccess(access_), exclusive)) {
+    return error;
+  }
+  FileId again;
+  const std::error_code error = CheckDiskFile(exclusive, again);
+  if (error || again != id_) {
+    Discard(exclusive);
+    return error ? error : std::error_code(Errc::FileReplaced);
+  }
+  Discard(std::exchange(handle_, exclusive));
+  return {};
+}
+
+std::error_code File::CreateNew(const std::string& path, File& result) noexcept {
+  std::wstring wide;
+  if (const std::error_code error = win32::WidePath(path, wide)) return error;
+  if (const int injected = Inject(Step::Create)) return OsError(injected);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (const std::error_code error = OwnerOnlyDescriptor(descriptor)) return error;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  // CREATE_NEW: never an existing file.
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = ::GetLastError();
+  ::LocalFree(descriptor);
+  if (handle == INVALID_HANDLE_VALUE) return win32::FromWin32(error);
+  FileId id;
+  if (const std::error_code failure = IdentityOfHandle(handle, id)) {
+    Discard(handle);
+    return failure;
+  }
+  File file(handle, id);
+  file.path_ = path;
+  file.access_ = FileAccess::WriteOnly;
+  result = std::move(file);
+  return {};
+}
+
+std::error_code File::Size(std::uint64_t& size) const noexcept {
+  if (const int injected = Inject(Step::Size)) return OsError(injected);
+  LARGE_INTEGER value{};
+  if (!::GetFileSizeEx(Native(handle_), &value)) return win32::LastError();
+  size = static_cast<std::uint64_t>(value.QuadPart);
+  return {};
+}
+
+std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const noexcept {
+  return TransferAll(Step::Read, offset, buffer.size(),
+                     [&](std::size_t done, DWORD chunk, DWORD& moved, OVERLAPPED& at) {
+                       return ::ReadFile(Native(handle_), buffer.data() + done, chunk, &moved,
+                                         &at) != 0;
+                     });
+}
+
+std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) noexcept {
+  return TransferAll(Step::Write, offset, buffer.size(),
+                     [&](std::size_t done, DWORD chunk, DWORD& moved, OVERLAPPED& at) {
+                       return ::WriteFile(Native(handle_), buffer.data() + done, chunk, &moved,
+                                          &at) != 0;
+                     });
+}
+
+std::error_code File::Flush() noexcept {
+  if (const int injected = Inject(Step::Flush)) return OsError(injected);
+  if (!::FlushFileBuffers(Native(handle_))) return win32::LastError();
+  return {};
+}
+
+std::error_code File::Close() noexcept {
+  if (handle_ == kInvalid) return {};
+  void* const handle = std::exchange(handle_, kInvalid);
+  const int injected = Inject(Step::Close);
+  const bool closed = ::CloseHandle(Native(handle)) != 0;
+  if (injected) return OsError(injected);
+  return closed ? std::error_code{} : win32::LastError();
+}
+
+}  // namespace platform

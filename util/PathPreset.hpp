@@ -1,0 +1,38 @@
+// Where a file dialog should open for a typed path, and with which file name: the rules alone,
+// free of any toolkit, for the Qt window and a native Windows one alike.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace util {
+
+// The characters that end a folder in a path: the slash on Linux; the backslash and a drive
+// letter's colon on Windows.
+enum class PathDelimiters { Slash, BackslashAndColon };
+
+#if defined(_WIN32)
+inline constexpr PathDelimiters kNativePathDelimiters = PathDelimiters::BackslashAndColon;
+#else
+inline constexpr PathDelimiters kNativePathDelimiters = PathDelimiters::Slash;
+#endif
+
+struct PathPreset {
+  std::string fileName;
+  std::string initialDir;
+  friend bool operator==(const PathPreset&, const PathPreset&) = default;
+};
+
+// Whether a path names an existing folder.
+using IsDirectory = std::function<bool(const std::string& path)>;
+
+// Trims characters of code 32 or below from both ends of the UTF-8 `path`; an existing folder
+// gives that folder and no file name; anything else is split after its last delimiter.
+PathPreset PathPresetFor(const std::string& path, PathDelimiters delimiters,
+                         const IsDirectory& isDirectory);
+
+// The same, asking the file system whether the trimmed path is a folder.
+PathPreset PathPresetFor(const std::string& path,
+                         PathDelimiters delimiters = kNativePathDelimiters);
+
+}  // namespace util
