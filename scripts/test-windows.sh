@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the core, the command-line tool and their tests for Windows with Debian's MinGW-w64 cross
-# compiler, and runs the tests under wine, through CTest.
+# Builds the core, the command-line tool, the Windows window and their tests for Windows with
+# Debian's MinGW-w64 cross compiler, runs the tests under wine through CTest (the window's on a
+# virtual X display), and makes the Windows zip.
 # Usage: scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,25 @@ cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEILBOX_WARNINGS_AS_ERRORS=ON \
   -DVEILBOX_THIRD_PARTY_INCLUDE="$PWD/$third_party"
 cmake --build "$build_dir" --parallel "$(nproc)"
+
+# The wine session starts with the display set, so that the window can open on it.
 export WINEPREFIX=$PWD/$build_dir/wine
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+display=:$((300 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+xvfb=$!
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display
+/usr/lib/wine/wineserver -k 2>/dev/null || true  # a session left without the display
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 120
+
+(cd "$build_dir" && cpack -G ZIP)
+zip=$(ls "$build_dir"/*.zip)
+contents=$(cmake -E tar tf "$zip")
+for file in veilbox-keydata-swapper.exe veilbox-keydata.exe README.TXT LICENSE; do
+  if ! grep -q "/$file\$" <<<"$contents"; then
+    echo "missing from $zip: $file" >&2
+    exit 1
+  fi
+done
+echo "$zip: both programs, README.TXT and LICENSE"

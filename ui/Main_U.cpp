@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 
-#include "keydata/KeyBlockModifier.hpp"
-#include "keydata/VolumePath.hpp"
+#include "keydata/ModifyFlow.hpp"
 #include "ui/LayoutScale.hpp"
 #include "ui/MessageDialog.hpp"
 #include "util/GeneralUtils.hpp"
@@ -112,11 +111,6 @@ void TMain_F::pbCloseClick() { QDialog::reject(); }
 void TMain_F::reject() { pbCloseClick(); }
 
 void TMain_F::pbModifyClick() {
-  const std::string volumePath = ToNativePath(ui.edVolFilename->text());  // exactly as typed
-  if (!keydata::VolumeFileExists(volumePath)) {
-    NotifyUser(keydata::VolumeDoesNotExistMessage(volumePath));
-    return;
-  }
   keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks;
   if (ui.rbSwapKeyBlocks->isChecked()) {
     action = keydata::KeyBlockAction::SwapKeyBlocks;
@@ -125,11 +119,10 @@ void TMain_F::pbModifyClick() {
   } else if (ui.rbRandomFromFile->isChecked()) {
     action = keydata::KeyBlockAction::RandomFromFile;
   }
-  const bool written =
-      keydata::ModifyKeyBlocks(volumePath, action, ToNativePath(ui.edRandomFilename->text()),
-                               [this](const std::string& text) { NotifyUser(text); });
-  // A run that reported a failure has already said so; "Finished." would claim success.
-  if (written) NotifyUser("Finished.");
+  // Both paths exactly as typed.
+  keydata::PerformModify(ToNativePath(ui.edVolFilename->text()), action,
+                         ToNativePath(ui.edRandomFilename->text()),
+                         [this](const std::string& text) { NotifyUser(text); });
 }
 
 void TMain_F::NotifyUser(const std::string& text) {
