@@ -13,6 +13,7 @@
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/support/HoldingProcess.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/Rendezvous.hpp"
 
 namespace {
 
@@ -97,10 +98,7 @@ TEST_F(ModifierProcessTest, VolumeHeldByAnotherProcessIsLeftAlone) {
 TEST_F(ModifierProcessTest, SecondRunIsRefusedWhileTheFirstHoldsTheVolume) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
-  int paused[2];
-  int resume[2];
-  ASSERT_EQ(::pipe(paused), 0);
-  ASSERT_EQ(::pipe(resume), 0);
+  const testsupport::Rendezvous rendezvous;
   const pid_t first = ::fork();
   ASSERT_GE(first, 0);
   if (first == 0) {
@@ -108,16 +106,13 @@ TEST_F(ModifierProcessTest, SecondRunIsRefusedWhileTheFirstHoldsTheVolume) {
     testsupport::ScopedFaultHook hook([&](platform::fault::Step step) {
       if (step == platform::fault::Step::Write && !waited) {
         waited = true;
-        char byte = 'P';
-        static_cast<void>(::write(paused[1], &byte, 1));
-        static_cast<void>(::read(resume[0], &byte, 1));
+        rendezvous.Pause();
       }
       return 0;
     });
     ::_exit(testsupport::Run(volume).has_value() ? 1 : 0);
   }
-  char byte = 0;
-  ASSERT_EQ(::read(paused[0], &byte, 1), 1);
+  ASSERT_TRUE(rendezvous.WaitUntilPaused());
   for (const KeyBlockAction action :
        {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
     const auto failure = testsupport::Run(volume, action);
@@ -125,10 +120,9 @@ TEST_F(ModifierProcessTest, SecondRunIsRefusedWhileTheFirstHoldsTheVolume) {
     EXPECT_EQ(failure->message, OpenVolumeFailed(volume));
     EXPECT_EQ(failure->reason, platform::Errc::InUse);
   }
-  ASSERT_EQ(::write(resume[1], "G", 1), 1);
+  rendezvous.Resume();
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);
-  for (const int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
 
   const Bytes after = ReadAll(volume);

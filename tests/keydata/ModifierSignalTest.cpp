@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/support/Rendezvous.hpp"
 
 namespace {
 
@@ -36,10 +37,7 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
   const SignalCase& c = GetParam();
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
-  int paused[2];
-  int resume[2];
-  ASSERT_EQ(::pipe(paused), 0);
-  ASSERT_EQ(::pipe(resume), 0);
+  const testsupport::Rendezvous rendezvous;
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -52,23 +50,17 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
     testsupport::ScopedFaultHook hook([&](Step step) {
       if (step != Step::Write) return 0;
       ++writes;
-      if (writes == c.pauseWrite) {
-        char byte = 'P';
-        static_cast<void>(::write(paused[1], &byte, 1));
-        static_cast<void>(::read(resume[0], &byte, 1));
-      }
+      if (writes == c.pauseWrite) rendezvous.Pause();
       return writes == c.failWrite ? EIO : 0;
     });
     static_cast<void>(testsupport::Run(volume));
     ::_exit(0);  // reached only if the signal was lost
   }
-  char byte = 0;
-  ASSERT_EQ(::read(paused[0], &byte, 1), 1);
+  ASSERT_TRUE(rendezvous.WaitUntilPaused());
   ASSERT_EQ(::kill(child, c.signal), 0);
-  ASSERT_EQ(::write(resume[1], "G", 1), 1);
+  rendezvous.Resume();
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  for (const int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
 
   ASSERT_TRUE(WIFSIGNALED(status)) << "the signal did not end the run, status " << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);

@@ -10,20 +10,14 @@
 
 #include "platform/Errors.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/support/Process.hpp"
 
 namespace {
 
 using keydata::KeyBlockAction;
 using testsupport::Bytes;
 using testsupport::ReadAll;
-
-std::wstring Wide(const std::string& text) {
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
+using testsupport::Wide;
 
 // hold_file.exe, holding `path` until this object goes.
 class Holder {
@@ -45,7 +39,7 @@ class Holder {
     startup.hStdOutput = childOut;
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     std::wstring commandLine = L"hold_file \"" + Wide(path) + L"\"";
-    const std::wstring program = Wide(NativePath(HOLD_FILE_PROGRAM));
+    const std::wstring program = Wide(testsupport::ProgramPath(HOLD_FILE_PROGRAM));
     const bool started =
         ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process_) != 0;
@@ -67,13 +61,6 @@ class Holder {
   }
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
-
-  // The build names the helper by its Linux path; under wine, drive Z: is the Linux root.
-  static std::string NativePath(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    return path;
-  }
 
  private:
   HANDLE release_ = nullptr;

@@ -6,7 +6,6 @@
 #include "tests/support/TempDir.hpp"
 
 namespace testsupport {
-namespace {
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
@@ -16,6 +15,8 @@ std::wstring Wide(const std::string& text) {
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
 }
+
+namespace {
 
 // One argument as CommandLineToArgvW and the C runtime read it back.
 std::wstring Quoted(const std::wstring& argument) {

@@ -19,18 +19,11 @@ namespace {
 
 using testsupport::Bytes;
 using testsupport::ReadAll;
+using testsupport::Wide;
 
 const std::wstring kTitle = L"Veilbox Key Data Swapper";
 constexpr int kMessageText = 0xFFFF;  // the message box's text
 constexpr int kMessageIcon = 0x14;    // and its icon, when it has one
-
-std::wstring Wide(const std::string& text) {
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
 
 // Asked with WM_GETTEXT: GetWindowText does not read another process's edit boxes.
 std::wstring TextOf(HWND window) {

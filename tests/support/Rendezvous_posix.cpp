@@ -1,0 +1,34 @@
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "tests/support/Rendezvous.hpp"
+
+namespace testsupport {
+
+Rendezvous::Rendezvous() {
+  if (::pipe(paused_) != 0 || ::pipe(resume_) != 0) throw std::runtime_error("pipe failed");
+}
+
+Rendezvous::~Rendezvous() {
+  for (const int fd : {paused_[0], paused_[1], resume_[0], resume_[1]}) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void Rendezvous::Pause() const {
+  char byte = 'P';
+  static_cast<void>(::write(paused_[1], &byte, 1));
+  static_cast<void>(::read(resume_[0], &byte, 1));
+}
+
+bool Rendezvous::WaitUntilPaused() const {
+  char byte = 0;
+  return ::read(paused_[0], &byte, 1) == 1;
+}
+
+void Rendezvous::Resume() const {
+  if (::write(resume_[1], "G", 1) != 1) throw std::runtime_error("cannot resume the child");
+}
+
+}  // namespace testsupport
