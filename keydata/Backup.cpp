@@ -10,23 +10,19 @@ namespace keydata {
 namespace {
 
 using platform::File;
-using platform::FileAccess;
 
 // The backup's two blocks, from the file itself, or from the volume when the backup is the
 // volume (it is held by this run and cannot be locked twice).
 Outcome ReadBackup(const std::string& path, const VolumeSession& volume,
                    const KeyBlocks& volumeBlocks, KeyBlocks& blocks) {
   File backup;
-  if (const std::error_code error =
-          File::OpenExisting(path, FileAccess::ReadOnly, backup, platform::Locking::Deferred)) {
+  bool isVolume = false;
+  if (const std::error_code error = volume.OpenOtherFile(path, backup, isVolume)) {
     return messages::UnableToOpenBackup(path, error);
   }
-  if (backup.Id() == volume.Id()) {
+  if (isVolume) {
     blocks = volumeBlocks;
     return std::nullopt;
-  }
-  if (const std::error_code error = backup.Lock()) {
-    return messages::UnableToOpenBackup(path, error);
   }
   std::uint64_t size = 0;
   if (const std::error_code error = backup.Size(size)) {

@@ -14,7 +14,6 @@ namespace keydata {
 namespace {
 
 using platform::File;
-using platform::FileAccess;
 
 // A check makes no random bytes: they would be thrown away, and a failure to get them says
 // nothing about the files.
@@ -25,16 +24,13 @@ enum class Purpose { Check, Run };
 Outcome ReadDataFile(const std::string& path, const VolumeSession& volume,
                      const KeyBlock& volumeFirst, KeyBlock& block) {
   File data;
-  if (const std::error_code error =
-          File::OpenExisting(path, FileAccess::ReadOnly, data, platform::Locking::Deferred)) {
+  bool isVolume = false;
+  if (const std::error_code error = volume.OpenOtherFile(path, data, isVolume)) {
     return messages::UnableToOpenDataFile(path, error);
   }
-  if (data.Id() == volume.Id()) {
+  if (isVolume) {
     block = volumeFirst;
     return std::nullopt;
-  }
-  if (const std::error_code error = data.Lock()) {
-    return messages::UnableToOpenDataFile(path, error);
   }
   std::uint64_t size = 0;
   if (const std::error_code error = data.Size(size)) {

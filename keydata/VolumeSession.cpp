@@ -1,5 +1,7 @@
 #include "keydata/VolumeSession.hpp"
 
+#include <utility>
+
 #include "keydata/Messages.hpp"
 #include "platform/Errors.hpp"
 #include "platform/PathInfo.hpp"
@@ -42,6 +44,23 @@ Outcome VolumeSession::Open(const std::string& path) {
   }
   if (size < MinimumVolumeSize) return messages::VolumeTooSmall();
   return std::nullopt;
+}
+
+std::error_code VolumeSession::OpenOtherFile(const std::string& path, File& file,
+                                             bool& isVolume) const {
+  isVolume = false;
+  File other;
+  if (const std::error_code error =
+          File::OpenExisting(path, FileAccess::ReadOnly, other, platform::Locking::Deferred)) {
+    return error;
+  }
+  if (other.Id() == file_.Id()) {
+    isVolume = true;
+    return {};
+  }
+  if (const std::error_code error = other.Lock()) return error;
+  file = std::move(other);
+  return {};
 }
 
 Outcome VolumeSession::CheckWritable() const {

@@ -25,6 +25,12 @@ class VolumeSession {
 
   platform::FileId Id() const { return file_.Id(); }
 
+  // Opens another file to read while the volume is held, locked as the volume is. A file that is
+  // the volume itself cannot be locked twice: then `isVolume` is set and `file` stays closed, and
+  // the caller takes the volume's blocks as read.
+  [[nodiscard]] std::error_code OpenOtherFile(const std::string& path, platform::File& file,
+                                              bool& isVolume) const;
+
   // Fails as a write would fail at once: when the volume may be read but not written.
   [[nodiscard]] Outcome CheckWritable() const;
 

@@ -71,6 +71,8 @@ class File {
 
  private:
   File(NativeHandle handle, FileId id) noexcept : handle_(handle), id_(id) {}
+  // Closes a handle being abandoned; each OS's implementation file brings it.
+  static void Release(NativeHandle handle) noexcept;
 
 #if defined(_WIN32)
   static constexpr NativeHandle kInvalid = nullptr;

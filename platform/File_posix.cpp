@@ -101,23 +101,7 @@ int OpenFlags(FileAccess access) {
 
 }  // namespace
 
-File::~File() {
-  if (handle_ != kInvalid) Discard(handle_);
-}
-
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, kInvalid)), id_(other.id_) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kInvalid) Discard(handle_);
-    handle_ = std::exchange(other.handle_, kInvalid);
-    id_ = other.id_;
-  }
-  return *this;
-}
-
-bool File::IsOpen() const noexcept { return handle_ != kInvalid; }
+void File::Release(NativeHandle handle) noexcept { Discard(handle); }
 
 std::error_code File::OpenExisting(const std::string& path, FileAccess access, File& result,
                                    Locking locking) noexcept {

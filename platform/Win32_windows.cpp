@@ -1,17 +1,11 @@
 #include "platform/Win32_windows.hpp"
 
+#include "platform/Utf16.hpp"
+
 namespace platform::win32 {
 
 std::error_code WidePath(const std::string& path, std::wstring& wide) {
-  if (path.find('\0') != std::string::npos) return Errc::InvalidPath;
-  wide.clear();
-  if (path.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                         static_cast<int>(path.size()), nullptr, 0);
-  if (size <= 0) return Errc::InvalidEncoding;
-  wide.resize(static_cast<std::size_t>(size));
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                        wide.data(), size);
+  if (const std::error_code error = ToUtf16(path, wide)) return error;
   if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return {};
   // Past MAX_PATH only a full path with the \\?\ prefix reaches the file; the prefix also turns
   // off the W functions' own normalising, so the path is made full first.

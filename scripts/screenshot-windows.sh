@@ -7,12 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows screenshot
 
-display=:$((400 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp &
-xvfb=$!
-export WINEPREFIX=$PWD/build-windows/wine-screenshot DISPLAY=$display
+. scripts/xvfb.sh
+start_xvfb 800x600 400
+export WINEPREFIX=$PWD/build-windows/wine-screenshot
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "${wm:-}" "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 openbox --sm-disable &
 wm=$!
 sleep 0.5

@@ -9,13 +9,11 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 scripts/install-deps.sh screenshot
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp &
-xvfb=$!
+. scripts/xvfb.sh
+start_xvfb 800x600 90
 work=$(mktemp -d)
 trap 'kill "${app:-}" "${wm:-}" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 openbox --sm-disable &
 wm=$!
 sleep 0.5

@@ -7,13 +7,11 @@ cd "$(dirname "$0")/.."
 runs=${1:-10}
 scripts/build-bench.sh screenshot
 
-display=:$((190 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
-xvfb=$!
+. scripts/xvfb.sh
+start_xvfb 1024x768 190
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 
 measure() {  # name program title
   local name=$1 program=$2 title=$3 times=() rss=()

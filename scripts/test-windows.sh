@@ -21,12 +21,9 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 
 # The wine session starts with the display set, so that the window can open on it.
 export WINEPREFIX=$PWD/$build_dir/wine
-display=:$((300 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
-xvfb=$!
+. scripts/xvfb.sh
+start_xvfb 1024x768 300
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
 /usr/lib/wine/wineserver -k 2>/dev/null || true  # a session left without the display
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 120
 

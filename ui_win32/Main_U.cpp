@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "keydata/ModifyFlow.hpp"
+#include "platform/Utf16.hpp"
 #include "ui_win32/Main_U.rh"
 #include "util/OwnVersion.hpp"
 #include "util/PathPreset.hpp"
 
 namespace {
+
+using platform::ToUtf16;
+using platform::ToUtf8;
 
 constexpr wchar_t kApplicationTitle[] = L"Veilbox Key Data Swapper";
 // The filter entries, numbered from 1: volumes, data files, all files.
@@ -26,37 +30,18 @@ constexpr DWORD kPathRoom = 32768;
 
 HFONT boldFont = nullptr;
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
-                        nullptr, nullptr);
-  return narrow;
-}
-
 // A box's text exactly as typed: not trimmed.
 std::string TextOf(HWND dialog, int control) {
   const HWND box = ::GetDlgItem(dialog, control);
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
   text.resize(
       static_cast<std::size_t>(::GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
-  return Utf8(text);
+  return ToUtf8(text);
 }
 
 // The plain message box: the application's title, no icon, one OK button, modal to the window.
 void NotifyUser(HWND dialog, const std::string& text) {
-  ::MessageBoxW(dialog, Wide(text).c_str(), kApplicationTitle, MB_OK | MB_APPLMODAL);
+  ::MessageBoxW(dialog, ToUtf16(text).c_str(), kApplicationTitle, MB_OK | MB_APPLMODAL);
 }
 
 void FormCreate(HWND dialog) {
@@ -83,14 +68,14 @@ void FormCreate(HWND dialog) {
 void BrowseInto(HWND dialog, int box, DWORD filterIndex) {
   const util::PathPreset preset =
       util::PathPresetFor(TextOf(dialog, box), util::PathDelimiters::BackslashAndColon);
-  std::wstring folder = Wide(preset.initialDir);
+  std::wstring folder = ToUtf16(preset.initialDir);
   std::vector<wchar_t> full(kPathRoom, L'\0');
   if (folder.empty() || ::GetFullPathNameW(folder.c_str(), kPathRoom, full.data(), nullptr) == 0) {
     ::GetCurrentDirectoryW(kPathRoom, full.data());
   }
   folder = full.data();
   std::vector<wchar_t> file(kPathRoom, L'\0');
-  const std::wstring name = Wide(preset.fileName);
+  const std::wstring name = ToUtf16(preset.fileName);
   name.copy(file.data(), std::min<std::size_t>(name.size(), kPathRoom - 1));
 
   OPENFILENAMEW open{};

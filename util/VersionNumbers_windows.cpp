@@ -2,23 +2,12 @@
 
 #include <vector>
 
+#include "platform/Utf16.hpp"
 #include "util/OwnVersion.hpp"
 #include "util/VersionNumbers.hpp"
 
 namespace util {
 namespace {
-
-// UTF-8 to UTF-16, strictly: a path that is not valid UTF-8 names no file.
-bool Widen(const std::string& text, std::wstring& wide) {
-  if (text.find('\0') != std::string::npos) return false;
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                         static_cast<int>(text.size()), nullptr, 0);
-  if (size <= 0) return false;
-  wide.resize(static_cast<std::size_t>(size));
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                        wide.data(), size);
-  return true;
-}
 
 // The running program's full path, however long: the buffer grows until the name fits.
 bool ModulePath(std::wstring& path) {
@@ -54,7 +43,9 @@ std::optional<VersionNumbers> FromVersionBlock(const std::wstring& path) {
 
 std::optional<VersionNumbers> GetFileVersionNumbers(const std::string& fileName) {
   std::wstring path;
-  if (fileName.empty() ? !ModulePath(path) : !Widen(fileName, path)) return std::nullopt;
+  if (fileName.empty() ? !ModulePath(path) : bool(platform::ToUtf16(fileName, path))) {
+    return std::nullopt;  // a path that is not valid UTF-8 names no file
+  }
   return FromVersionBlock(path);
 }
 

@@ -9,15 +9,16 @@
 #include <stdexcept>
 
 #include "platform/Errors.hpp"
+#include "platform/Utf16.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
 
 using keydata::KeyBlockAction;
+using platform::ToUtf16;
 using testsupport::Bytes;
 using testsupport::ReadAll;
-using testsupport::Wide;
 
 // hold_file.exe, holding `path` until this object goes.
 class Holder {
@@ -38,8 +39,8 @@ class Holder {
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring commandLine = L"hold_file \"" + Wide(path) + L"\"";
-    const std::wstring program = Wide(testsupport::ProgramPath(HOLD_FILE_PROGRAM));
+    std::wstring commandLine = L"hold_file \"" + ToUtf16(path) + L"\"";
+    const std::wstring program = ToUtf16(testsupport::ProgramPath(HOLD_FILE_PROGRAM));
     const bool started =
         ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process_) != 0;

@@ -22,10 +22,7 @@ std::string ProgramPath(const std::string& buildPath);
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::optional<std::vector<std::string>>& environment = {});
 
-#if defined(_WIN32)
-// UTF-8 as the W functions take it.
-std::wstring Wide(const std::string& text);
-#else
+#if !defined(_WIN32)
 // The same, as the unprivileged "nobody" account when run as root, so that permissions apply
 // as they do to a user. The program and its files must be reachable by that account.
 ProcessResult RunProcessUnprivileged(const std::vector<std::string>& argv);

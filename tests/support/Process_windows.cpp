@@ -2,21 +2,15 @@
 
 #include <stdexcept>
 
+#include "platform/Utf16.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace testsupport {
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
 namespace {
+
+using platform::ToUtf16;
 
 // One argument as CommandLineToArgvW and the C runtime read it back.
 std::wstring Quoted(const std::wstring& argument) {
@@ -53,8 +47,8 @@ HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
 std::string Slurp(const std::string& path) {
   std::string text;
   const HANDLE handle =
-      ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return text;
   char buffer[4096];
   DWORD n = 0;
@@ -84,7 +78,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   const std::string out = dir.File("out");
   const std::string err = dir.File("err");
   {
-    const HANDLE handle = Inheritable(Wide(in), GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE handle = Inheritable(ToUtf16(in), GENERIC_WRITE, CREATE_ALWAYS);
     DWORD written = 0;
     ::WriteFile(handle, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
     ::CloseHandle(handle);
@@ -92,23 +86,23 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = Inheritable(Wide(in), GENERIC_READ, OPEN_EXISTING);
-  startup.hStdOutput = Inheritable(Wide(out), GENERIC_WRITE, CREATE_ALWAYS);
-  startup.hStdError = Inheritable(Wide(err), GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdInput = Inheritable(ToUtf16(in), GENERIC_READ, OPEN_EXISTING);
+  startup.hStdOutput = Inheritable(ToUtf16(out), GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdError = Inheritable(ToUtf16(err), GENERIC_WRITE, CREATE_ALWAYS);
 
   std::wstring commandLine;
   for (const std::string& argument : argv) {
     if (!commandLine.empty()) commandLine += L' ';
-    commandLine += Quoted(Wide(argument));
+    commandLine += Quoted(ToUtf16(argument));
   }
   std::wstring block;
   if (environment) {
-    for (const std::string& variable : *environment) block += Wide(variable) + L'\0';
+    for (const std::string& variable : *environment) block += ToUtf16(variable) + L'\0';
     block += L'\0';
   }
   PROCESS_INFORMATION process{};
   const bool started =
-      ::CreateProcessW(Wide(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+      ::CreateProcessW(ToUtf16(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
                        environment ? block.data() : nullptr, nullptr, &startup, &process) != 0;
   for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {

@@ -11,15 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Utf16.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/support/Process.hpp"
 #include "ui_win32/Main_U.rh"
 
 namespace {
 
+using platform::ToUtf16;
 using testsupport::Bytes;
 using testsupport::ReadAll;
-using testsupport::Wide;
 
 const std::wstring kTitle = L"Veilbox Key Data Swapper";
 constexpr int kMessageText = 0xFFFF;  // the message box's text
@@ -110,12 +111,12 @@ struct Message {
 class Program {
  public:
   explicit Program(const std::string& folder) {
-    const std::wstring path = Wide(testsupport::ProgramPath(WINDOW_PROGRAM));
+    const std::wstring path = ToUtf16(testsupport::ProgramPath(WINDOW_PROGRAM));
     std::wstring commandLine = L"\"" + path + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          Wide(folder).c_str(), &startup, &process_)) {
+                          ToUtf16(folder).c_str(), &startup, &process_)) {
       throw std::runtime_error("cannot start the window");
     }
     main_ = WaitFor([&] { return FindDialog(process_.dwProcessId, nullptr); });
@@ -133,7 +134,7 @@ class Program {
   HWND Control(int id) const { return ::GetDlgItem(main_, id); }
 
   void Type(int box, const std::string& text) {
-    ::SendMessageW(Control(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+    ::SendMessageW(Control(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToUtf16(text).c_str()));
   }
   // Posted, not sent: the click runs a modal message box, and the test must go on meanwhile.
   void Click(int button) {

@@ -1,0 +1,48 @@
+#include <windows.h>
+
+#include "platform/Errors.hpp"
+#include "platform/Utf16.hpp"
+
+namespace platform {
+namespace {
+
+std::wstring Convert(const std::string& text, DWORD flags, bool& valid) {
+  valid = true;
+  if (text.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) {
+    valid = false;
+    return {};
+  }
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), wide.data(),
+                        size);
+  return wide;
+}
+
+}  // namespace
+
+std::error_code ToUtf16(const std::string& text, std::wstring& wide) noexcept {
+  if (text.find('\0') != std::string::npos) return Errc::InvalidPath;
+  bool valid = true;
+  wide = Convert(text, MB_ERR_INVALID_CHARS, valid);
+  return valid ? std::error_code{} : std::error_code(Errc::InvalidEncoding);
+}
+
+std::wstring ToUtf16(const std::string& text) {
+  bool valid = true;
+  return Convert(text, 0, valid);
+}
+
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
+                        nullptr, nullptr);
+  return narrow;
+}
+
+}  // namespace platform
