@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace keydata {
 
@@ -37,10 +38,19 @@ struct Failure {
   FailureKind kind = FailureKind::UnableToOpenVolume;
   std::string path;        // the file the message names; empty when it names none
   std::error_code reason;  // empty when the message says all there is
-  // Where a backup made for the run is kept because the volume could not be put back as it was;
-  // empty otherwise.
+  // Where a backup made for the run is left: because the volume could not be put back as it was
+  // (volumeMayBeDamaged), or because it could not be removed again; empty otherwise.
   std::string keptBackupPath;
+  bool volumeMayBeDamaged = false;
 };
+
+inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_code reason = {}) {
+  Failure failure;
+  failure.kind = kind;
+  failure.path = std::move(path);
+  failure.reason = reason;
+  return failure;
+}
 
 // Empty when the operation succeeded.
 using Outcome = std::optional<Failure>;

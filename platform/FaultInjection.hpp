@@ -22,6 +22,7 @@ enum class Step {
   Create,
   SyncFolder,
   Remove,
+  Link,  // a new file given its name
 };
 
 // Returns an errno value to make the step fail, or 0 to let it run.
