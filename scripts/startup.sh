@@ -21,8 +21,16 @@ measure() {  # name program title
     start=$(date +%s%N)
     /usr/bin/time -f '%M' -o "$work/rss" "$program" 2>/dev/null &
     pid=$!
-    # Polled here: xdotool's own --sync waits half a second between looks.
-    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do sleep 0.002; done
+    # Polled here: xdotool's own --sync waits half a second between looks. A window that never
+    # shows ends the measurement rather than hold it up.
+    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+      if [ $(($(date +%s%N) - start)) -gt 20000000000 ]; then
+        echo "$name: no window after 20 s" >&2
+        pkill -TERM -P "$pid" || true
+        exit 1
+      fi
+      sleep 0.002
+    done
     end=$(date +%s%N)
     sleep 0.3  # let it settle before its memory is read at exit
     pkill -TERM -P "$pid" || true
