@@ -13,7 +13,8 @@ constexpr std::int64_t kBlockSize = 1056;
 constexpr std::int64_t kSecondBlock = 6144;
 constexpr std::int64_t kHeadSize = 7200;  // a backup's bytes: both blocks and what lies between
 
-// The signals platform/SignalGuard.hpp promises to hold back while the blocks are written.
+// Among the signals platform/SignalGuard.hpp holds back while the blocks are written, those a
+// person, a terminal or another program sends to end a run.
 constexpr std::array<std::string_view, 8> kHeldSignals = {
     "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGPIPE", "SIGALRM", "SIGUSR1", "SIGUSR2"};
 
