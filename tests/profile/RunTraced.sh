@@ -43,7 +43,7 @@ done
 status=0
 # LeakSanitizer cannot run under ptrace; a sanitized build's other tests look for leaks.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-strace -f -y -qq -s 0 "${inject[@]}" -o "$work/trace" -- "${command[@]}" || status=$?
+"${STRACE:-strace}" -f -y -qq -s 0 "${inject[@]}" -o "$work/trace" -- "${command[@]}" || status=$?
 verdict=0
 "$checker" "${check_options[@]}" "$volume" "$work/trace" >"$work/verdict" || verdict=$?
 cat "$work/verdict"
