@@ -4,7 +4,7 @@
 # stand for a 64 KiB volume, a 4 KiB data file and a backup's name (not made) in a new folder.
 # With --inject, strace fakes a result (a flush, a lock, a transfer) and the check must then
 # fail with a breach matching --expect.
-# Usage: RunTraced.sh CHECKER [--allow-head-read] [--inject SPEC --expect REGEX] -- COMMAND...
+# Usage: RunTraced.sh CHECKER [--allow-head-read] [--inject FAULT --expect REGEX] -- COMMAND...
 set -euo pipefail
 checker=$1
 shift
