@@ -79,12 +79,51 @@ bool VolumeProfile::VolumeHeld() const {
   return false;
 }
 
-bool VolumeProfile::SignalsCaught() const {
+bool VolumeProfile::SignalsCaught(int pid) const {
+  const auto mask = blocked_.find(pid);
   for (const std::string_view signal : kHeldSignals) {
     const auto found = caught_.find(std::string(signal));
-    if (found == caught_.end() || !found->second) return false;
+    const bool handled = found != caught_.end() && found->second;
+    const bool blocked = mask != blocked_.end() && mask->second.Blocks(signal.substr(3));
+    if (!handled && !blocked) return false;
   }
   return true;
+}
+
+bool VolumeProfile::SignalMask::Blocks(std::string_view name) const {
+  return listed.contains(std::string(name)) != allBut;
+}
+
+// strace writes a set as "[INT TERM]", or as "~[KILL STOP]" for all signals but those.
+VolumeProfile::SignalMask VolumeProfile::SignalMask::Parse(std::string_view text) {
+  SignalMask mask;
+  mask.allBut = text.starts_with("~");
+  const std::size_t open = text.find('[');
+  const std::size_t close = text.rfind(']');
+  if (open == std::string_view::npos || close == std::string_view::npos) return mask;
+  std::string_view names = text.substr(open + 1, close - open - 1);
+  while (!names.empty()) {
+    const std::size_t blank = names.find(' ');
+    mask.listed.insert(std::string(names.substr(0, blank)));
+    names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
+  }
+  return mask;
+}
+
+void VolumeProfile::MaskChanged(const Call& call) {
+  SignalMask& mask = blocked_[call.pid];
+  const SignalMask given = SignalMask::Parse(call.args[1]);
+  const std::string& how = call.args[0];
+  if (how == "SIG_SETMASK" || given.allBut) {
+    if (how != "SIG_UNBLOCK") mask = given;  // a complement is only ever set or blocked whole
+    return;
+  }
+  for (const std::string& name : given.listed) {
+    if (how == "SIG_BLOCK" && !mask.allBut) mask.listed.insert(name);
+    if (how == "SIG_BLOCK" && mask.allBut) mask.listed.erase(name);
+    if (how == "SIG_UNBLOCK" && !mask.allBut) mask.listed.erase(name);
+    if (how == "SIG_UNBLOCK" && mask.allBut) mask.listed.insert(name);
+  }
 }
 
 void VolumeProfile::Breach(const Call& call, const std::string& what) {
@@ -139,7 +178,7 @@ void VolumeProfile::Transfer(const Call& call, OpenFile& file, bool write, std::
   }
   if (!write) return;
   if (!file.locked) Breach(call, "the volume written without its lock: outside a run");
-  if (!SignalsCaught()) {
+  if (!SignalsCaught(call.pid)) {
     Breach(call, "the volume written while a signal could end the process: outside a run");
   }
   if (block && call.result == length) ++blockWrites_[static_cast<std::uint64_t>(offset)];
@@ -196,6 +235,10 @@ void VolumeProfile::Feed(const Call& call) {
       const std::string handler = action.substr(equals + 1, action.find(',') - equals - 1);
       caught_[call.args[0]] = handler != "SIG_DFL" && handler != "SIG_IGN";
     }
+  }
+  if (name == "rt_sigprocmask" && call.args.size() > 1 && call.result == 0 && !call.injected &&
+      call.args[1] != "NULL") {
+    MaskChanged(call);
   }
   if ((name == "clone" || name == "clone3" || name == "fork" || name == "vfork") &&
       call.result > 0 && !descriptors_.empty()) {

@@ -9,8 +9,8 @@
 //   - each key block is written exactly once, and nothing else touches the volume: no mapping,
 //     no truncation, no other call on its descriptors, no renaming or removing of its name;
 //   - the volume is written only inside the run: while its descriptor holds the lock and the
-//     signals that would end the process are caught; any other file of its folder only while
-//     the volume is held;
+//     signals that would end the process are caught, or blocked in the writing thread; any other
+//     file of its folder only while the volume is held;
 //   - every file of the folder written (the volume, a backup) is flushed with fdatasync or fsync
 //     on its own descriptor after its last write and before its last descriptor is closed.
 // A result strace injected is no result: a flush, lock or handler it faked did not happen.
@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/profile/StraceLine.hpp"
@@ -66,13 +67,24 @@ class VolumeProfile {
   void OnTracked(const Call& call, int fd, const Shared& file);
   void Closing(int fd);
   bool VolumeHeld() const;
-  bool SignalsCaught() const;
+  // Whether every signal that would end a run is caught by a handler, or blocked in the
+  // thread `pid`.
+  bool SignalsCaught(int pid) const;
+
+  struct SignalMask {
+    bool allBut = false;           // every signal but those listed
+    std::set<std::string> listed;  // by name without "SIG"
+    bool Blocks(std::string_view name) const;
+    static SignalMask Parse(std::string_view text);
+  };
+  void MaskChanged(const Call& call);
   void Breach(const Call& call, const std::string& what);
 
   ProfileOptions options_;
   std::string folder_;
   std::map<int, Shared> descriptors_;   // one table: threads share theirs
   std::map<std::string, bool> caught_;  // by signal name: a handler of the program's is in place
+  std::map<int, SignalMask> blocked_;   // by thread: the signals it blocks
   std::map<std::uint64_t, int> blockWrites_;
   std::vector<std::string> breaches_;
   VolumeCounts counts_;

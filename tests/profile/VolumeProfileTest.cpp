@@ -127,3 +127,57 @@ TEST(VolumeProfileTest, HoldsEachCallToTheProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process of one thread may hold the signals by blocking them instead: in the thread that
+// writes, and until the writes are done.
+TEST(VolumeProfileTest, BlockedSignalsHoldAsHandlersDo) {
+  const std::string block =
+      "7 rt_sigprocmask(SIG_BLOCK, [HUP INT QUIT USR1 USR2 PIPE ALRM TERM RTMIN RT_1], [], 8) = 0";
+  const struct {
+    const char* what;
+    Lines mask;
+    const char* writer;  // the thread that writes
+    bool breach;
+  } cases[] = {
+      {"blocked by the writer", {block}, "7", false},
+      {"blocked by another thread", {block}, "8", true},
+      {"lifted before the writes",
+       {block, "7 rt_sigprocmask(SIG_SETMASK, [], NULL, 8) = 0"},
+       "7",
+       true},
+      {"all but a few blocked",
+       {"7 rt_sigprocmask(SIG_SETMASK, ~[KILL STOP], [], 8) = 0"},
+       "7",
+       false},
+      {"faked by strace", {block + " (INJECTED)"}, "7", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines lines = {
+        R"(7 openat(AT_FDCWD</w>, "/w/volume.bxf", O_RDWR|O_CLOEXEC) = 3</w/volume.bxf>)",
+        R"(7 flock(3</w/volume.bxf>, LOCK_EX|LOCK_NB) = 0)",
+        R"(7 pread64(3</w/volume.bxf>, ""..., 1056, 0) = 1056)",
+        R"(7 pread64(3</w/volume.bxf>, ""..., 1056, 6144) = 1056)",
+    };
+    lines.insert(lines.end(), c.mask.begin(), c.mask.end());
+    const std::string writer = c.writer;
+    for (const std::string& line :
+         {writer + R"( pwrite64(3</w/volume.bxf>, ""..., 1056, 0) = 1056)",
+          writer + R"( pwrite64(3</w/volume.bxf>, ""..., 1056, 6144) = 1056)",
+          std::string(R"(7 fdatasync(3</w/volume.bxf>) = 0)"),
+          std::string(R"(7 close(3</w/volume.bxf>) = 0)")}) {
+      lines.push_back(line);
+    }
+    profile::StraceReader reader;
+    profile::VolumeProfile checked({"/w/volume.bxf", false});
+    for (const std::string& line : lines) {
+      if (const auto call = reader.Feed(line)) checked.Feed(*call);
+    }
+    const std::vector<std::string> breaches = checked.Finish();
+    EXPECT_EQ(!breaches.empty(), c.breach) << testing::PrintToString(breaches);
+  }
+}
+
+}  // namespace
