@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 
 build_dir=build-windows
+# VEILBOX_JOBS caps the parallel build and test jobs on a shared machine.
+jobs=${VEILBOX_JOBS:-$(nproc)}
 # The header-only libraries the build uses, copied out of /usr/include: adding /usr/include
 # itself to the search path would pull in glibc's headers.
 third_party=$build_dir/third-party/include
@@ -17,7 +19,7 @@ cp -r /usr/include/CLI /usr/include/nlohmann "$third_party/"
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEILBOX_WARNINGS_AS_ERRORS=ON \
   -DVEILBOX_THIRD_PARTY_INCLUDE="$PWD/$third_party"
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$jobs"
 
 # The wine session starts with the display set, so that the window can open on it.
 export WINEPREFIX=$PWD/$build_dir/wine
@@ -25,7 +27,7 @@ export WINEPREFIX=$PWD/$build_dir/wine
 start_xvfb 1024x768 300
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 /usr/lib/wine/wineserver -k 2>/dev/null || true  # a session left without the display
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 120
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 120
 
 (cd "$build_dir" && cpack -G ZIP)
 zip=$(ls "$build_dir"/*.zip)
