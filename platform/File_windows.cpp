@@ -1,6 +1,4 @@
 #include <windows.h>
-// After windows.h, which it needs.
-#include <sddl.h>
 
 #include <algorithm>
 #include <limits>
@@ -69,32 +67,6 @@ std::error_code OpenHandle(const std::wstring& path, DWORD access, win32::Handle
 std::error_code CheckDiskFile(HANDLE handle, FileId& id) {
   if (::GetFileType(handle) != FILE_TYPE_DISK) return Errc::UnsupportedFileType;
   return IdentityOfHandle(handle, id);
-}
-
-// A protected DACL that grants the user running the program everything and inherits nothing:
-// what mode 0600 is on Linux.
-std::error_code OwnerOnlyDescriptor(win32::LocalMemory<PSECURITY_DESCRIPTOR>& descriptor) {
-  win32::Handle token;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Out())) {
-    return win32::LastError();
-  }
-  DWORD size = 0;
-  static_cast<void>(::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size));
-  std::vector<std::uint8_t> buffer(size);
-  if (size == 0 || !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
-    return win32::LastError();
-  }
-  win32::LocalMemory<LPWSTR> sid;
-  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
-                                sid.Out())) {
-    return win32::LastError();
-  }
-  const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sid.Get() + L")";
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                              descriptor.Out(), nullptr)) {
-    return win32::LastError();
-  }
-  return {};
 }
 
 bool FitsOffset(std::uint64_t offset, std::size_t length) {
@@ -175,7 +147,7 @@ std::error_code File::CreateNew(const std::string& path, File& result) noexcept 
   if (const std::error_code error = win32::WidePath(path, wide)) return error;
   if (const int injected = Inject(Step::Create)) return OsError(injected);
   win32::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
-  if (const std::error_code error = OwnerOnlyDescriptor(descriptor)) return error;
+  if (const std::error_code error = win32::OwnerOnlyDescriptor(descriptor)) return error;
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
   // CREATE_NEW: never an existing file.
   win32::Handle handle(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,

@@ -1,8 +1,12 @@
 #include "platform/Win32_windows.hpp"
 
+// After windows.h, which they need.
+#include <sddl.h>
 #include <winternl.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "platform/Utf16.hpp"
 
@@ -91,6 +95,28 @@ std::error_code FromNtStatus(LONG status) {
   const DWORD counterpart = ::RtlNtStatusToDosError(status);
   if (counterpart != ERROR_MR_MID_NOT_FOUND) return FromWin32(counterpart);
   return {static_cast<int>(status), NtStatus()};
+}
+
+std::error_code OwnerOnlyDescriptor(LocalMemory<PSECURITY_DESCRIPTOR>& descriptor) {
+  Handle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Out())) return LastError();
+  DWORD size = 0;
+  static_cast<void>(::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size));
+  std::vector<std::uint8_t> buffer(size);
+  if (size == 0 || !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
+    return LastError();
+  }
+  LocalMemory<LPWSTR> sid;
+  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
+                                sid.Out())) {
+    return LastError();
+  }
+  const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sid.Get() + L")";
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              descriptor.Out(), nullptr)) {
+    return LastError();
+  }
+  return {};
 }
 
 }  // namespace platform::win32

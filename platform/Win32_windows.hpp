@@ -87,4 +87,8 @@ struct LocalTraits {
 template <typename Pointer>
 using LocalMemory = Owned<LocalTraits<Pointer>>;
 
+// A protected DACL that grants the user running the program everything and inherits nothing:
+// what mode 0600 is on Linux. For the files that hold key blocks.
+std::error_code OwnerOnlyDescriptor(LocalMemory<PSECURITY_DESCRIPTOR>& descriptor);
+
 }  // namespace platform::win32

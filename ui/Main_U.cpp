@@ -120,9 +120,20 @@ void TMain_F::pbModifyClick() {
     action = keydata::KeyBlockAction::RandomFromFile;
   }
   // Both paths exactly as typed.
+  keydata::ModifyPrompts prompts;
+  prompts.askOverwrite = [](const std::string&) { return keydata::OverwriteChoice::Overwrite; };
+  prompts.chooseBackupPath = [](const keydata::BackupSuggestion&) {
+    return std::optional<std::string>();
+  };
+  prompts.report = [this](const keydata::ModifyReport& report) {
+    if (report.ending == keydata::ModifyReport::Ending::Failed) {
+      NotifyUser(keydata::NotifyText(*report.failure));
+    } else if (report.ending == keydata::ModifyReport::Ending::Finished) {
+      NotifyUser(keydata::kFinishedText);
+    }
+  };
   keydata::PerformModify(ToNativePath(ui.edVolFilename->text()), action,
-                         ToNativePath(ui.edRandomFilename->text()),
-                         [this](const std::string& text) { NotifyUser(text); });
+                         ToNativePath(ui.edRandomFilename->text()), prompts);
 }
 
 void TMain_F::NotifyUser(const std::string& text) {
