@@ -1,7 +1,6 @@
 // A new file on Windows: written under a temporary name beside its target and renamed through
 // its own handle, never over anything; gone when it never got its name.
 
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
