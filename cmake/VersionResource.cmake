@@ -1,6 +1,8 @@
-# The version block of Windows executables: a VERSIONINFO resource (and the manifest beside it)
-# generated from project(VERSION), compiled by windres as CMake's RC language.
+# The resources every Windows executable of ours carries: a VERSIONINFO block generated from
+# project(VERSION), the manifest and the program icon (ID 1, the one Explorer shows), compiled by
+# windres as CMake's RC language.
 enable_language(RC)
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsIcon.cmake)
 set(VEILBOX_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionResource.rc.in)
 set(VEILBOX_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/Windows.manifest)
 
@@ -12,9 +14,13 @@ function(veilbox_add_version_resource target)
       "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
   set(RC_FILE_NAME "${RC_NAME}.exe")
   set(RC_MANIFEST "${VEILBOX_MANIFEST}")
+  set(RC_ICON "${VEILBOX_ICON}")
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${VEILBOX_RC_TEMPLATE} ${source} @ONLY)
   target_sources(${target} PRIVATE ${source})
+  # windres reads the icon and the manifest but names neither as a dependency.
+  set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${VEILBOX_ICON};${VEILBOX_MANIFEST}")
+  add_dependencies(${target} veilbox_icon)
   # The manifest is ours: MinGW's default one would be a second.
   target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
 endfunction()

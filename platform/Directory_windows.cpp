@@ -3,7 +3,6 @@
 #include "platform/Directory.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
-#include "platform/PathInfo.hpp"
 #include "platform/Win32_windows.hpp"
 
 namespace platform {
@@ -19,26 +18,39 @@ std::error_code SyncFolderOf(const std::string& path) noexcept {
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(FolderOf(path), wide)) return error;
   if (const int injected = fault::Inject(fault::Step::SyncFolder)) return OsError(injected);
-  const HANDLE folder =
-      ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const win32::Handle folder(::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   // NTFS flushes a folder's entries through a handle to it; file systems that cannot, and
   // wine, refuse the handle or the flush, and keep their entries by their own journal or not at
   // all: nothing more can be done there.
-  if (folder == INVALID_HANDLE_VALUE) return {};
-  static_cast<void>(::FlushFileBuffers(folder));
-  ::CloseHandle(folder);
+  if (folder) static_cast<void>(::FlushFileBuffers(folder.Get()));
   return {};
 }
 
+// The file is opened, compared and deleted through one handle, so what is deleted is what was
+// compared, whatever is renamed meanwhile; a link put in its place is looked at, not followed.
 std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
-  FileId named;
-  if (const std::error_code error = IdentityOf(path, named)) return error;
-  if (named != id) return Errc::FileReplaced;
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(path, wide)) return error;
+  if (const int injected = fault::Inject(fault::Step::Examine)) return OsError(injected);
+  const win32::Handle file(
+      ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return win32::LastError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.Get(), &info)) return win32::LastError();
+  const FileId named{info.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  if (named != id) return Errc::FileReplaced;
   if (const int injected = fault::Inject(fault::Step::Remove)) return OsError(injected);
-  return ::DeleteFileW(wide.c_str()) ? std::error_code{} : win32::LastError();
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (!::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition)) {
+    return win32::LastError();
+  }
+  return {};
 }
 
 }  // namespace platform

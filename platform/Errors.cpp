@@ -12,7 +12,11 @@ class Category final : public std::error_category {
   std::string message(int value) const override {
     switch (static_cast<Errc>(value)) {
       case Errc::UnsupportedFileType:
+#if defined(_WIN32)
+        return "not a file on a disk";  // Windows opens no devices here
+#else
         return "not a regular file or block device";
+#endif
       case Errc::IncompleteTransfer:
         return "transfer ended before the whole buffer moved";
       case Errc::OffsetOutOfRange:

@@ -1,6 +1,4 @@
 #include <windows.h>
-// After windows.h, which it needs.
-#include <sddl.h>
 
 #include <algorithm>
 #include <limits>
@@ -47,13 +45,13 @@ std::error_code IdentityOfHandle(HANDLE handle, FileId& id) {
 // Share mode 0: while this handle is open, no other opener, of this program or another, may
 // read or write the file, and an open of it fails. `access` 0 asks for its attributes alone,
 // which another's share mode does not refuse.
-std::error_code OpenHandle(const std::wstring& path, DWORD access, HANDLE& handle) {
+std::error_code OpenHandle(const std::wstring& path, DWORD access, win32::Handle& handle) {
   if (const int injected = Inject(access == 0 ? Step::Open : Step::Lock)) {
     return OsError(injected);
   }
-  handle = ::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (handle != INVALID_HANDLE_VALUE) return {};
+  handle.Reset(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
+  if (handle) return {};
   const DWORD error = ::GetLastError();
   // A folder cannot be opened as a file; say so rather than "access denied".
   if (error == ERROR_ACCESS_DENIED) {
@@ -69,32 +67,6 @@ std::error_code OpenHandle(const std::wstring& path, DWORD access, HANDLE& handl
 std::error_code CheckDiskFile(HANDLE handle, FileId& id) {
   if (::GetFileType(handle) != FILE_TYPE_DISK) return Errc::UnsupportedFileType;
   return IdentityOfHandle(handle, id);
-}
-
-// A protected DACL that grants the user running the program everything and inherits nothing:
-// what mode 0600 is on Linux.
-std::error_code OwnerOnlyDescriptor(PSECURITY_DESCRIPTOR& descriptor) {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return win32::LastError();
-  DWORD size = 0;
-  static_cast<void>(::GetTokenInformation(token, TokenUser, nullptr, 0, &size));
-  std::vector<std::uint8_t> buffer(size);
-  const bool known =
-      size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  const std::error_code error = known ? std::error_code{} : win32::LastError();
-  ::CloseHandle(token);
-  if (error) return error;
-  LPWSTR sid = nullptr;
-  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
-    return win32::LastError();
-  }
-  const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sid + L")";
-  ::LocalFree(sid);
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr)) {
-    return win32::LastError();
-  }
-  return {};
 }
 
 bool FitsOffset(std::uint64_t offset, std::size_t length) {
@@ -141,14 +113,11 @@ std::error_code File::OpenExisting(const std::string& path, FileAccess access, F
   if (const std::error_code error = win32::WidePath(path, wide)) return error;
   // Opened for its attributes first, so that its type is known before it is read, and, for a
   // deferred lock, its identity before the exclusive open.
-  HANDLE probe = INVALID_HANDLE_VALUE;
+  win32::Handle probe;
   if (const std::error_code error = OpenHandle(wide, 0, probe)) return error;
   FileId id;
-  if (const std::error_code error = CheckDiskFile(probe, id)) {
-    Discard(probe);
-    return error;
-  }
-  File file(probe, id);
+  if (const std::error_code error = CheckDiskFile(probe.Get(), id)) return error;
+  File file(probe.Release(), id);
   file.path_ = path;
   file.access_ = access;
   if (locking == Locking::Exclusive) {
@@ -162,17 +131,14 @@ std::error_code File::OpenExisting(const std::string& path, FileAccess access, F
 std::error_code File::Lock() noexcept {
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(path_, wide)) return error;
-  HANDLE exclusive = INVALID_HANDLE_VALUE;
+  win32::Handle exclusive;
   if (const std::error_code error = OpenHandle(wide, DesiredAccess(access_), exclusive)) {
     return error;
   }
   FileId again;
-  const std::error_code error = CheckDiskFile(exclusive, again);
-  if (error || again != id_) {
-    Discard(exclusive);
-    return error ? error : std::error_code(Errc::FileReplaced);
-  }
-  Discard(std::exchange(handle_, exclusive));
+  if (const std::error_code error = CheckDiskFile(exclusive.Get(), again)) return error;
+  if (again != id_) return Errc::FileReplaced;
+  Discard(std::exchange(handle_, exclusive.Release()));
   return {};
 }
 
@@ -180,21 +146,16 @@ std::error_code File::CreateNew(const std::string& path, File& result) noexcept 
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(path, wide)) return error;
   if (const int injected = Inject(Step::Create)) return OsError(injected);
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (const std::error_code error = OwnerOnlyDescriptor(descriptor)) return error;
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  win32::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+  if (const std::error_code error = win32::OwnerOnlyDescriptor(descriptor)) return error;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
   // CREATE_NEW: never an existing file.
-  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  const DWORD error = ::GetLastError();
-  ::LocalFree(descriptor);
-  if (handle == INVALID_HANDLE_VALUE) return win32::FromWin32(error);
+  win32::Handle handle(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) return win32::LastError();
   FileId id;
-  if (const std::error_code failure = IdentityOfHandle(handle, id)) {
-    Discard(handle);
-    return failure;
-  }
-  File file(handle, id);
+  if (const std::error_code failure = IdentityOfHandle(handle.Get(), id)) return failure;
+  File file(handle.Release(), id);
   file.path_ = path;
   file.access_ = FileAccess::WriteOnly;
   result = std::move(file);

@@ -7,6 +7,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/Random.hpp"
+#include "platform/Win32_windows.hpp"
 
 namespace platform {
 
@@ -18,7 +19,7 @@ std::error_code FillRandomBytes(std::span<std::uint8_t> buffer) noexcept {
     // The system's preferred generator: the OS's cryptographically secure one.
     const NTSTATUS status =
         ::BCryptGenRandom(nullptr, buffer.data() + done, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (status != 0) return std::error_code(static_cast<int>(status), std::system_category());
+    if (status != 0) return win32::FromNtStatus(status);
     done += chunk;
   }
   return {};

@@ -11,7 +11,7 @@ packages_for() {
     package) echo "dpkg-dev file lintian devscripts" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     format) echo "clang-format" ;;
-    windows) echo "cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 libcli11-dev nlohmann-json3-dev googletest xvfb x11-utils" ;;
+    windows) echo "cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 wine32:i386 libcli11-dev nlohmann-json3-dev googletest xvfb x11-utils nsis librsvg2-bin icoutils" ;;
     screenshot) echo "xvfb x11-utils xdotool imagemagick openbox" ;;
     bench) echo "libbenchmark-dev strace hyperfine time procps" ;;
     *) echo "unknown purpose: $1" >&2; exit 2 ;;
@@ -36,5 +36,12 @@ echo "Installing Debian packages: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# A package of another architecture (name:arch) needs that architecture known to dpkg first.
+for package in "${missing[@]}"; do
+  architecture=${package#*:}
+  if [ "$architecture" != "$package" ] && ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+    "${sudo[@]}" dpkg --add-architecture "$architecture"
+  fi
+done
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Builds the core, the command-line tool, the Windows window and their tests for Windows with
 # Debian's MinGW-w64 cross compiler, runs the tests under wine through CTest (the window's on a
-# virtual X display), and makes the Windows zip.
+# virtual X display), makes the Windows zip and setup program, checks what they hold, and tests
+# the setup program under wine (scripts/test-windows-setup.sh).
 # Usage: scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
 
 build_dir=build-windows
-# The header-only libraries the build uses, copied out of /usr/include: adding /usr/include
-# itself to the search path would pull in glibc's headers.
-third_party=$build_dir/third-party/include
-mkdir -p "$third_party"
-cp -r /usr/include/CLI /usr/include/nlohmann "$third_party/"
-
+# VEILBOX_JOBS caps the parallel build and test jobs on a shared machine.
+jobs=${VEILBOX_JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEILBOX_WARNINGS_AS_ERRORS=ON \
-  -DVEILBOX_THIRD_PARTY_INCLUDE="$PWD/$third_party"
-cmake --build "$build_dir" --parallel "$(nproc)"
+  -DCLI11_DIR=/usr/share/cmake/CLI11 -Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json
+cmake --build "$build_dir" --parallel "$jobs"
+
+# The host's headers reach the build as CLI11's and nlohmann-json's own folders and nothing else:
+# a glibc header in a Windows object would be a silent mix of two C libraries.
+host_headers=$(find "$build_dir" -name '*.obj.d' -exec cat {} + | tr ' ' '\n' |
+  grep '^/usr/include/' | grep -v '^/usr/include/\(CLI\|nlohmann\)/' | sort -u || true)
+if [ -n "$host_headers" ]; then
+  echo "host headers in the Windows build:" >&2
+  echo "$host_headers" >&2
+  exit 1
+fi
 
 # The wine session starts with the display set, so that the window can open on it.
 export WINEPREFIX=$PWD/$build_dir/wine
@@ -25,15 +32,40 @@ export WINEPREFIX=$PWD/$build_dir/wine
 start_xvfb 1024x768 300
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 /usr/lib/wine/wineserver -k 2>/dev/null || true  # a session left without the display
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 120
+# A prefix that wine creates or updates is booted whole before the first test: a test started
+# while wine still sets it up may never run.
+WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d" \
+  /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 120
 
-(cd "$build_dir" && cpack -G ZIP)
+rm -f "$build_dir"/*.zip "$build_dir"/*-setup.exe
+(cd "$build_dir" && cpack)
 zip=$(ls "$build_dir"/*.zip)
 contents=$(cmake -E tar tf "$zip")
-for file in veilbox-keydata-swapper.exe veilbox-keydata.exe README.TXT LICENSE; do
+for file in veilbox-keydata-swapper.exe veilbox-keydata.exe README.TXT LICENSE.txt; do
   if ! grep -q "/$file\$" <<<"$contents"; then
     echo "missing from $zip: $file" >&2
     exit 1
   fi
 done
-echo "$zip: both programs, README.TXT and LICENSE"
+# The shipped programs are stripped and name their debug files, which stay in the build folder.
+unpacked=$(mktemp -d)
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$unpacked"' EXIT
+(cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
+for program in "$unpacked"/*/*.exe; do
+  sections=$(x86_64-w64-mingw32-objdump -h "$program")
+  if grep -q '\.debug_' <<<"$sections" || ! grep -q '\.gnu_debuglink' <<<"$sections"; then
+    echo "not stripped with a debug link: $(basename "$program")" >&2
+    exit 1
+  fi
+done
+for text in README.TXT LICENSE.txt; do
+  if grep -qv $'\r$' "$unpacked"/*/"$text"; then
+    echo "$text in $zip has a line without a Windows line end" >&2
+    exit 1
+  fi
+done
+echo "$zip: both programs stripped, README.TXT and LICENSE.txt"
+
+scripts/test-windows-setup.sh "$build_dir"

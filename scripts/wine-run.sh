@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine for the tests: a prefix of the build's own, no chatter, and no
-# crash debugger (with it, a crash could exit 0 and a crashing test pass). The session is started
+# crash debugger (with it, a crash could exit 0 and a crashing test pass), no menu entries on the
+# host for what a test installs. The session is started
 # once, detached from the caller's output, under a lock, so that parallel tests share it and none
 # waits on wine's own processes.
 # Usage: scripts/wine-run.sh PROGRAM.exe [ARGS...]   (WINEPREFIX may be set; else build-windows/wine)
@@ -8,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build-windows/wine}
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
+export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
 mkdir -p "$WINEPREFIX"

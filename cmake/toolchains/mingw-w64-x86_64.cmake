@@ -1,6 +1,6 @@
 # Windows x86-64 with Debian's MinGW-w64 cross compiler. The -posix threading variant: the -win32
-# one of GCC 12 lacks std::thread and std::mutex. Only the MinGW sysroot is searched; the
-# header-only libraries come in through VEILBOX_THIRD_PARTY_INCLUDE (scripts/test-windows.sh).
+# one of GCC 12 lacks std::thread and std::mutex. Only the MinGW sysroot is searched; the host's
+# header-only libraries come in by their package folders alone (cmake/WindowsThirdParty.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -109,6 +109,7 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
   EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, backup));
   EXPECT_EQ(failure->reason, std::errc::file_exists);
   EXPECT_EQ(ReadAll(backup), testsupport::Pattern(10, 8));
+  run.Abandon();  // a failed commit still holds the volume, which on Windows shares nothing
   EXPECT_EQ(ReadAll(volume), before);
 }
 

@@ -81,12 +81,12 @@ TEST_F(ShareModeTest, VolumeHeldByAnotherProcessIsLeftAlone) {
          {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
       const auto failure = testsupport::Run(volume, action);
       ASSERT_TRUE(failure.has_value());
-      EXPECT_EQ(failure->message, testsupport::OpenVolumeFailed(volume));
+      EXPECT_EQ(testsupport::Message(failure), testsupport::OpenVolumeFailed(volume));
       EXPECT_EQ(failure->reason, platform::Errc::InUse);
     }
     const auto failure = testsupport::Run(other, KeyBlockAction::RandomFromFile, volume);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, testsupport::OpenDataFailed(volume));
+    EXPECT_EQ(testsupport::Message(failure), testsupport::OpenDataFailed(volume));
     EXPECT_EQ(failure->reason, platform::Errc::InUse);
   }
   EXPECT_EQ(ReadAll(volume), before);

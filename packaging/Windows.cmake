@@ -1,0 +1,55 @@
+# What ships for Windows: a zip and a setup program (CPack's ZIP and NSIS generators), each with
+# both programs stripped, README.TXT and LICENSE.txt with Windows line ends. The debug information
+# stays in the build folder, beside each program as NAME.exe.debug, which the shipped program
+# names in its .gnu_debuglink section.
+
+# Text files as Notepad shows them: CR LF line ends.
+function(veilbox_windows_text source name)
+  file(READ ${source} text)
+  string(REGEX REPLACE "\r?\n" "\r\n" text "${text}")
+  file(WRITE ${CMAKE_BINARY_DIR}/package-text/${name} "${text}")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  install(FILES ${CMAKE_BINARY_DIR}/package-text/${name} DESTINATION .)
+endfunction()
+veilbox_windows_text(${PROJECT_SOURCE_DIR}/README.TXT README.TXT)
+veilbox_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+
+# The installed copy is stripped; the build's copy keeps its symbols for the debugger.
+foreach(program veilbox-keydata-swapper veilbox-keydata)
+  install(CODE "
+    set(built \"$<TARGET_FILE:${program}>\")
+    set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:${program}>\")
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \${built} \${built}.debug
+                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all --add-gnu-debuglink=\${built}.debug
+                            \${installed} COMMAND_ERROR_IS_FATAL ANY)")
+endforeach()
+
+# Windows wants four numbers in a version block.
+set(version4 ${PROJECT_VERSION})
+while(version4 MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?$")
+  string(APPEND version4 ".0")
+endwhile()
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_NAME ${VEILBOX_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Veilbox Key Data Swapper developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Swaps or replaces the key blocks of a Veilbox volume file")
+set(CPACK_PACKAGE_FILE_NAME "${VEILBOX_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x86_64")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Veilbox Key Data Swapper")
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "VeilboxKeyDataSwapper")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/package-text/LICENSE.txt)
+set(CPACK_NSIS_PACKAGE_NAME "Veilbox Key Data Swapper")
+set(CPACK_NSIS_DISPLAY_NAME "Veilbox Key Data Swapper")
+set(CPACK_NSIS_MUI_ICON ${VEILBOX_ICON})
+set(CPACK_NSIS_MUI_UNIICON ${VEILBOX_ICON})
+set(CPACK_NSIS_INSTALLED_ICON_NAME veilbox-keydata-swapper.exe)
+# Ours, for the setup program's own script (packaging/windows/NSIS.template.in).
+set(CPACK_VEILBOX_VERSION4 ${version4})
+set(CPACK_VEILBOX_WINDOW_PROGRAM veilbox-keydata-swapper.exe)
+set(CPACK_VEILBOX_COPYRIGHT "Copyright (c) 2026 ${CPACK_PACKAGE_VENDOR}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows/CPackOptions.cmake)
+# CPack takes NSIS.template.in from the module path before its own.
+list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/windows)
+include(CPack)
