@@ -128,6 +128,14 @@ Outcome PreparedRun::Commit() {
   }
   State& state = *state_;
   state.committed = true;
+  Outcome failure = WriteHeld(state);
+  // Whatever the outcome, the run is over: the volume and any backup file are let go.
+  state.volume.Release();
+  state.backup = platform::NewFile();
+  return failure;
+}
+
+Outcome PreparedRun::WriteHeld(State& state) {
   if (Outcome failure = state.volume.CheckStillTheVolume()) return failure;
 
   // From the backup's naming until the blocks are stored, or the originals back and the backup

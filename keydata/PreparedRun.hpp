@@ -50,7 +50,7 @@ class PreparedRun {
 
   // Names the backup, writes both key blocks, flushes and closes the volume. On failure the old
   // blocks are put back; if that succeeds the backup is removed again, else it is kept and the
-  // failure names it. A prepared run commits at most once.
+  // failure names it. Either way the volume is let go. A prepared run commits at most once.
   [[nodiscard]] Outcome Commit();
 
   // After a Commit that succeeded: why the backup's folder entry could not be flushed (a folder
@@ -63,6 +63,7 @@ class PreparedRun {
 
  private:
   struct State;
+  [[nodiscard]] static Outcome WriteHeld(State& state);
   std::unique_ptr<State> state_;
 };
 

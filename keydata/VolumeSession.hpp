@@ -66,6 +66,9 @@ class VolumeSession {
   // originals are put back through a fresh handle if it reaches the same file.
   [[nodiscard]] Outcome Close(const KeyBlocks& originals, bool& restored);
 
+  // Lets the volume go without writing: for a run that ended before or after its writes.
+  void Release() { file_ = platform::File(); }
+
  private:
   [[nodiscard]] Outcome OpenWith(const std::string& path, bool forWriting);
 

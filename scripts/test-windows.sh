@@ -11,10 +11,9 @@ scripts/install-deps.sh windows
 build_dir=build-windows
 # VEILBOX_JOBS caps the parallel build and test jobs on a shared machine.
 jobs=${VEILBOX_JOBS:-$(nproc)}
-cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEILBOX_WARNINGS_AS_ERRORS=ON \
-  -DCLI11_DIR=/usr/share/cmake/CLI11 -Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json
-cmake --build "$build_dir" --parallel "$jobs"
+# The tree is the windows preset of CMakePresets.json.
+cmake --preset windows
+cmake --build --preset windows --parallel "$jobs"
 
 # The host's headers reach the build as CLI11's and nlohmann-json's own folders and nothing else:
 # a glibc header in a Windows object would be a silent mix of two C libraries.
@@ -37,7 +36,7 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null 
 WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d" \
   /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 120
+ctest --preset windows --parallel "$jobs"
 
 rm -f "$build_dir"/*.zip "$build_dir"/*-setup.exe
 (cd "$build_dir" && cpack)

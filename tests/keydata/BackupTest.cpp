@@ -109,8 +109,10 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
   EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, backup));
   EXPECT_EQ(failure->reason, std::errc::file_exists);
   EXPECT_EQ(ReadAll(backup), testsupport::Pattern(10, 8));
-  run.Abandon();  // a failed commit still holds the volume, which on Windows shares nothing
+  // The run is over, though the object lives on: the volume is let go (on Windows it could not
+  // be read while held).
   EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_EQ(Message(testsupport::Run(volume)), "(success)");
 }
 
 #if !defined(_WIN32)  // modes and the umask are POSIX's; Windows gets an owner-only DACL instead
