@@ -13,6 +13,7 @@
 #include "tests/ui/ModalWatcher.hpp"
 #include "ui/Application.hpp"
 #include "ui/Main_U.hpp"
+#include "ui/WarningColour.hpp"
 
 namespace {
 
@@ -141,7 +142,8 @@ TEST_F(MainWindowTest, ControlsAreAsDesignedScaledByOneFactor) {
   const auto* warning = Find<QLabel>("Label3");
   EXPECT_TRUE(warning->wordWrap());
   EXPECT_TRUE(warning->font().bold());
-  EXPECT_EQ(warning->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(warning->palette().color(QPalette::WindowText),
+            ui::WarningRed(window.palette().color(QPalette::Window)));
   EXPECT_TRUE(Find<QPushButton>("pbModify")->isDefault());
   EXPECT_TRUE(Find<QRadioButton>("rbSwapKeyBlocks")->isChecked());
   EXPECT_EQ(Find<QLabel>("Label1")->buddy(), Find<QWidget>("edVolFilename"));
