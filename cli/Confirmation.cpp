@@ -1,33 +1,17 @@
 #include "cli/Confirmation.hpp"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
-#include <iostream>
+#include "cli/Output.hpp"
+#include "platform/Console.hpp"
 
 namespace cli {
-namespace {
-
-// Windows' _isatty() is true for NUL as well; only a console has a console mode.
-bool InputIsATerminal() {
-#if defined(_WIN32)
-  DWORD mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-#else
-  return ::isatty(STDIN_FILENO) != 0;
-#endif
-}
-
-}  // namespace
 
 Confirmation AskOnTerminal(const std::string& question) {
-  if (!InputIsATerminal()) return Confirmation::NoTerminal;
-  std::cerr << question << "? Type YES to continue: " << std::flush;
+  if (!platform::InputIsTerminal()) return Confirmation::NoTerminal;
+  PrintError(question + "? Type YES to continue: ");
   std::string answer;
-  if (!std::getline(std::cin, answer)) return Confirmation::Declined;
+  bool ended = false;
+  if (platform::ReadInputLine(answer, ended) || ended) return Confirmation::Declined;
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();  // a console's line end
   return answer == "YES" ? Confirmation::Confirmed : Confirmation::Declined;
 }
 

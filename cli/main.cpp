@@ -1,15 +1,17 @@
 // veilbox-keydata: the key block operations of the window, for terminals, servers and scripts,
 // with a backup and restore of the key blocks besides.
-// Exit status: 0 when the command did its work, 1 after any failure or refusal, 2 for a usage
-// error.
+// Exit status: 0 when the command did its work, 1 after any failure or refusal (a failed write
+// of what it had to say included), 2 for a usage error.
 #include <CLI/CLI.hpp>
-#include <iostream>
+#include <cstring>
+#include <sstream>
 
 #include "cli/Confirmation.hpp"
+#include "cli/Output.hpp"
+#include "cli/TerminalText.hpp"
 #include "keydata/Backup.hpp"
-#include "keydata/KeyBlockModifier.hpp"
 #include "keydata/KeyBlockSummary.hpp"
-#include "keydata/VolumePath.hpp"
+#include "keydata/PreparedRun.hpp"
 #include "util/OwnVersion.hpp"
 
 namespace {
@@ -17,6 +19,8 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
+
+const char* const kCommands[] = {"swap", "randomize", "from-file", "backup", "restore", "show"};
 
 std::string VersionText() {
   const auto version = util::OwnVersionNumbers();
@@ -26,60 +30,56 @@ std::string VersionText() {
          std::to_string(version->build);
 }
 
-// A message as the window would show it: a CR LF becomes one line break.
-void Report(const std::string& text) {
-  std::string shown;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    shown += text[i];
-  }
-  std::cerr << shown << '\n';
-}
-
 // The message, then the OS's reason on a line of its own, so a user knows what to do.
 int Fail(const keydata::Failure& failure) {
-  Report(failure.message);
-  if (failure.reason) std::cerr << failure.reason.message() << '\n';
+  std::string text = keydata::Describe(failure, "\n", cli::ShowName) + "\n";
+  if (failure.reason) text += failure.reason.message() + "\n";
+  cli::PrintError(text);
   return kFailure;
 }
 
-// What an irreversible command asks, and what it says when it may not ask.
-struct Question {
-  std::string question;  // asked on the terminal
-  std::string refusal;   // without a terminal: "Refusing to <refusal> without confirmation"
-};
-
-// Checks first, so nobody is asked to confirm a run that must fail; then asks.
-template <typename Check>
-bool CheckedAndConfirmed(bool yes, const std::string& volume, const Question& question,
-                         const Check& check) {
-  if (yes) return true;
-  if (const keydata::Outcome failure = check()) {
-    Fail(*failure);
-    return false;
-  }
-  switch (cli::AskOnTerminal(question.question)) {
+// Whether the person at the terminal confirms `run`; what is said when not.
+bool Confirmed(const std::string& question, const std::string& refusal, const std::string& volume) {
+  switch (cli::AskOnTerminal(question)) {
     case cli::Confirmation::Confirmed:
       return true;
     case cli::Confirmation::Declined:
-      std::cerr << "Not confirmed: " << volume << " was left unchanged.\n";
+      cli::PrintError("Not confirmed: " + cli::ShowName(volume) + " was left unchanged.\n");
       return false;
     case cli::Confirmation::NoTerminal:
-      std::cerr << "Refusing to " << question.refusal
-                << " without confirmation: there is no terminal to ask on. Pass --yes to go "
-                   "ahead.\n";
+      cli::PrintError("Refusing to " + refusal +
+                      " without confirmation: there is no terminal to ask on. Pass --yes to go "
+                      "ahead.\n");
       return false;
   }
   return false;
 }
 
 void PrintSummary(const keydata::KeyBlockSummary& summary) {
-  std::cout << "first key block at offset " << summary.first.offset << ": "
-            << summary.first.fingerprint << '\n'
-            << "second key block at offset " << summary.second.offset << ": "
-            << summary.second.fingerprint << '\n'
-            << (summary.equal ? "The two key blocks are equal.\n" : "The two key blocks differ.\n");
+  cli::Print("first key block at offset " + std::to_string(summary.first.offset) + ": " +
+             summary.first.fingerprint + "\nsecond key block at offset " +
+             std::to_string(summary.second.offset) + ": " + summary.second.fingerprint + "\n" +
+             (summary.equal ? "The two key blocks are equal.\n" : "The two key blocks differ.\n"));
 }
+
+// The first word that is not an option, if it names no command: CLI11 would only say that a
+// command is required.
+const char* UnknownCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
+    for (const char* command : kCommands) {
+      if (std::strcmp(argv[i], command) == 0) return nullptr;
+    }
+    return argv[i];
+  }
+  return nullptr;
+}
+
+const CLI::Validator kNonEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("must not be empty") : ""; },
+    "", "NONEMPTY");
+
+int Finish(int status) { return cli::OutputFailed() ? kFailure : status; }
 
 }  // namespace
 
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   app.fallthrough();
   bool verbose = false;
   bool yes = false;
+  bool force = false;
   std::string volume;
   std::string dataFile;
   std::string backupFile;
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     return app.add_subcommand(name, description);
   };
   const auto volumeArgument = [&](CLI::App* sub) {
-    sub->add_option("VOLUME", volume, "The volume file")->required();
+    sub->add_option("VOLUME", volume, "The volume file")->required()->check(kNonEmpty);
   };
   const auto yesFlag = [&](CLI::App* sub) {
     sub->add_flag("-y,--yes", yes, "Do not ask for confirmation");
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
   const auto backupOption = [&](CLI::App* sub) {
     sub->add_option("--backup", backupFile,
                     "First back up the key blocks to FILE, a new file, in the same run")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(kNonEmpty);
   };
 
   CLI::App* swap =
@@ -126,74 +128,95 @@ int main(int argc, char** argv) {
       command("from-file", "Overwrite the second key block with the first 1056 bytes of DATAFILE");
   volumeArgument(fromFile);
   fromFile->add_option("DATAFILE", dataFile, "The file whose first 1056 bytes are used")
-      ->required();
+      ->required()
+      ->check(kNonEmpty);
   yesFlag(fromFile);
   backupOption(fromFile);
   CLI::App* backup =
       command("backup", "Copy the volume's first 7200 bytes, both key blocks, to FILE, a new file");
   volumeArgument(backup);
-  backup->add_option("FILE", backupFile, "The backup file to create")->required();
+  backup->add_option("FILE", backupFile, "The backup file to create")->required()->check(kNonEmpty);
   CLI::App* restore =
       command("restore", "Put back both key blocks from FILE, a backup of at least 7200 bytes");
   volumeArgument(restore);
-  restore->add_option("FILE", backupFile, "The backup file")->required();
+  restore->add_option("FILE", backupFile, "The backup file")->required()->check(kNonEmpty);
   yesFlag(restore);
+  restore->add_flag("--force", force, "Restore even a backup that was not taken from this volume");
   CLI::App* show = command("show",
                            "Show a fingerprint of each key block of FILE, a volume or a "
                            "backup, and whether the two are equal");
   std::string shown;
-  show->add_option("FILE", shown, "The volume or backup file")->required();
+  show->add_option("FILE", shown, "The volume or backup file")->required()->check(kNonEmpty);
 
+#if defined(_WIN32)
+  // The Windows way to ask a command for its help.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "/?") == 0) argv[i] = const_cast<char*>("--help");
+  }
+#endif
+  if (const char* unknown = UnknownCommand(argc, argv)) {
+    cli::PrintError("Unknown command: " + cli::ShowName(unknown) +
+                    "\nRun with --help for more information.\n");
+    return Finish(kUsageError);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? kSuccess : kUsageError;
-  }
-
-  if (show->parsed()) {
-    keydata::KeyBlockSummary summary;
-    if (const keydata::Outcome failure = keydata::SummarizeKeyBlocks(shown, summary)) {
-      return Fail(*failure);
-    }
-    PrintSummary(summary);
-    return kSuccess;
-  }
-
-  if (!keydata::VolumeFileExists(volume)) {
-    Report(keydata::VolumeDoesNotExistMessage(volume));
-    return kFailure;
+    // Printed through our own streams, so a name in the message cannot act on the terminal and a
+    // failed write is noticed.
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = app.exit(error, out, err);
+    cli::Print(cli::EscapeControls(out.str()));
+    cli::PrintError(cli::EscapeControls(err.str()));
+    return Finish(status == 0 ? kSuccess : kUsageError);
   }
 
   keydata::Outcome failure;
-  if (backup->parsed()) {
-    failure = keydata::BackUpKeyBlocks(volume, backupFile);
-  } else if (restore->parsed()) {
-    const Question question{"Replace both key blocks of " + volume + " with those in " + backupFile,
-                            "replace both key blocks of " + volume};
-    if (!CheckedAndConfirmed(yes, volume, question,
-                             [&] { return keydata::CheckRestore(volume, backupFile); })) {
-      return kFailure;
+  if (show->parsed()) {
+    keydata::KeyBlockSummary summary;
+    failure = keydata::SummarizeKeyBlocks(shown, summary);
+    if (!failure) PrintSummary(summary);
+  } else if (backup->parsed()) {
+    std::error_code folderNotFlushed;
+    failure = keydata::BackUpKeyBlocks(volume, backupFile, folderNotFlushed);
+    if (!failure && folderNotFlushed) {
+      cli::PrintError(
+          "Warning: the backup is whole, but its folder entry could not be flushed to "
+          "the disk (" +
+          folderNotFlushed.message() + ")\n");
     }
-    failure = keydata::RestoreKeyBlocks(volume, backupFile);
   } else {
-    keydata::Modification modification;
-    modification.volumePath = volume;
-    modification.dataFilePath = dataFile;
-    modification.backupPath = backupFile;
-    if (randomize->parsed()) modification.action = keydata::KeyBlockAction::PseudoRandomSecond;
-    if (fromFile->parsed()) modification.action = keydata::KeyBlockAction::RandomFromFile;
-    if (modification.action != keydata::KeyBlockAction::SwapKeyBlocks) {
-      // Randomize and from-file destroy the old second block, so a person confirms first.
-      const Question question{"Overwrite the second key block of " + volume,
-                              "overwrite the second key block of " + volume};
-      if (!CheckedAndConfirmed(yes, volume, question,
-                               [&] { return keydata::CheckModification(modification); })) {
-        return kFailure;
-      }
+    keydata::PreparedRun run;
+    std::string question;
+    std::string refusal;
+    if (restore->parsed()) {
+      failure = keydata::PreparedRun::Prepare(keydata::Restoration{volume, backupFile, force}, run);
+      question = "Replace both key blocks of " + cli::ShowName(volume) + " with those in " +
+                 cli::ShowName(backupFile);
+      refusal = "replace both key blocks of " + cli::ShowName(volume);
+    } else {
+      keydata::Modification modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, dataFile,
+                                         backupFile};
+      if (randomize->parsed()) modification.action = keydata::KeyBlockAction::PseudoRandomSecond;
+      if (fromFile->parsed()) modification.action = keydata::KeyBlockAction::RandomFromFile;
+      failure = keydata::PreparedRun::Prepare(modification, run);
+      question = "Overwrite the second key block of " + cli::ShowName(volume);
+      refusal = "overwrite the second key block of " + cli::ShowName(volume);
     }
-    failure = keydata::RunModification(modification);
+    // The volume stays held while the question waits, so what is confirmed is what is written.
+    if (!failure && run.Irreversible() && !yes && !Confirmed(question, refusal, volume)) {
+      return Finish(kFailure);
+    }
+    if (!failure) failure = run.Commit();
+    if (!failure && run.BackupFolderNotFlushed()) {
+      cli::PrintError(
+          "Warning: the backup is whole, but its folder entry could not be flushed to "
+          "the disk (" +
+          run.BackupFolderNotFlushed().message() + ")\n");
+    }
   }
-  if (failure) return Fail(*failure);
-  if (verbose) Report("Finished.");
-  return kSuccess;
+  if (failure) return Finish(Fail(*failure));
+  if (verbose) cli::PrintError("Finished.\n");
+  return Finish(kSuccess);
 }

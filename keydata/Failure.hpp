@@ -1,19 +1,70 @@
-// How an operation on a volume ends when it does not succeed: the one message the user is shown,
-// and the OS's reason where there is one, for front ends that can show it as well.
+// How an operation on a volume ends when it does not succeed: what happened, the file it
+// happened to, and the OS's reason. The texts are made from these in one place (Describe), and
+// each front end lays them out for its own medium.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace keydata {
 
-struct Failure {
-  std::string message;     // a fixed English text, with the path appended where there is one
-  std::error_code reason;  // empty when the message says all there is
+enum class FailureKind {
+  VolumeDoesNotExist,  // the path names nothing, or a folder
+  UnableToOpenVolume,
+  UnableToReadVolume,
+  UnableToWriteVolume,
+  VolumeTooSmall,
+  UnableToOpenDataFile,
+  UnableToReadDataFile,
+  DataFileTooSmall,
+  NoRandomData,
+  UnableToCreateBackup,
+  UnableToWriteBackup,
+  UnableToOpenBackup,
+  UnableToReadBackup,
+  BackupTooSmall,
+  BackupOfAnotherVolume,  // the bytes between the key blocks differ from the volume's
+  UnableToOpenFile,       // show: a volume or a backup
+  UnableToReadFile,
+  FileTooSmall,
+  NoFingerprint,
 };
+
+struct Failure {
+  FailureKind kind = FailureKind::UnableToOpenVolume;
+  std::string path;        // the file the message names; empty when it names none
+  std::error_code reason;  // empty when the message says all there is
+  // Where a backup made for the run is left: because the volume could not be put back as it was
+  // (volumeMayBeDamaged), or because it could not be removed again; empty otherwise.
+  std::string keptBackupPath;
+  bool volumeMayBeDamaged = false;
+};
+
+inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_code reason = {}) {
+  Failure failure;
+  failure.kind = kind;
+  failure.path = std::move(path);
+  failure.reason = reason;
+  return failure;
+}
 
 // Empty when the operation succeeded.
 using Outcome = std::optional<Failure>;
+
+// How a front end shows a path: as it is, or quoted for a terminal.
+using ShowPath = std::function<std::string(const std::string& path)>;
+
+// The failure's message, the path laid out in it: after the fixed text on a line of its own
+// ("Unable to open volume file:" + lineBreak + path), or quoted within it for a volume that does
+// not exist. A kept backup adds a line that names it. The reason is not included.
+std::string Describe(const Failure& failure, std::string_view lineBreak,
+                     const ShowPath& showPath = {});
+
+// The message as the window's notifier takes it: the path after a CR LF.
+std::string NotifyText(const Failure& failure);
 
 }  // namespace keydata

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keydata/KeyBlockModifier.hpp"
+#include "keydata/Layout.hpp"
 #include "platform/SecureWipe.hpp"
 
 namespace keydata {

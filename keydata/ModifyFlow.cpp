@@ -1,16 +1,65 @@
 #include "keydata/ModifyFlow.hpp"
 
-#include "keydata/VolumePath.hpp"
+#include "keydata/PreparedRun.hpp"
+#include "platform/PathInfo.hpp"
 
 namespace keydata {
 
+std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak) {
+  return "The second key block of" + lineBreak + volumePath + lineBreak +
+         "will be overwritten. This cannot be undone.";
+}
+
+std::string BackupFolderRemark(const std::error_code& reason) {
+  return "The backup is whole, but its folder could not be flushed to the disk (" +
+         reason.message() + "): a power cut in the next minute could lose its name.";
+}
+
+BackupSuggestion SuggestBackup(const std::string& volumePath) {
+  const std::size_t split = volumePath.find_last_of(platform::kPathDelimiters);
+  if (split == std::string::npos) return {{}, volumePath + ".keys"};
+  return {volumePath.substr(0, split + 1), volumePath.substr(split + 1) + ".keys"};
+}
+
 void PerformModify(const std::string& volumePath, KeyBlockAction action,
-                   const std::string& dataFilePath, const NotifyUser& notify) {
-  if (!VolumeFileExists(volumePath)) {
-    notify(VolumeDoesNotExistMessage(volumePath));
+                   const std::string& dataFilePath, const ModifyPrompts& prompts) {
+  using Ending = ModifyReport::Ending;
+  PreparedRun run;
+  if (Outcome failure =
+          PreparedRun::Prepare(Modification{volumePath, action, dataFilePath, {}}, run)) {
+    prompts.report({Ending::Failed, std::move(failure), {}});
     return;
   }
-  if (ModifyKeyBlocks(volumePath, action, dataFilePath, notify)) notify("Finished.");
+  if (run.Irreversible()) {
+    switch (prompts.askOverwrite(volumePath)) {
+      case OverwriteChoice::Cancel:
+        run.Abandon();
+        prompts.report({Ending::Cancelled, std::nullopt, {}});
+        return;
+      case OverwriteChoice::BackUpAndOverwrite: {
+        const std::optional<std::string> backupPath =
+            prompts.chooseBackupPath(SuggestBackup(volumePath));
+        if (!backupPath) {
+          run.Abandon();
+          prompts.report({Ending::Cancelled, std::nullopt, {}});
+          return;
+        }
+        if (Outcome failure = run.AddBackup(*backupPath)) {
+          run.Abandon();
+          prompts.report({Ending::Failed, std::move(failure), {}});
+          return;
+        }
+        break;
+      }
+      case OverwriteChoice::Overwrite:
+        break;
+    }
+  }
+  if (Outcome failure = run.Commit()) {
+    prompts.report({Ending::Failed, std::move(failure), {}});
+    return;
+  }
+  prompts.report({Ending::Finished, std::nullopt, run.BackupFolderNotFlushed()});
 }
 
 }  // namespace keydata

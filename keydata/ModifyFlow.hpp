@@ -1,17 +1,61 @@
-// What a window's Modify button does, the same for every window: the existence test and its
-// message, the run, and "Finished." only after a run that succeeded.
+// What a window's Modify button does, the same for every window: the run prepared (the
+// existence test first, by the open itself), the question before an irreversible write, the
+// backup it may ask for, the commit, and one report at the end.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "keydata/Failure.hpp"
 #include "keydata/KeyBlockAction.hpp"
-#include "keydata/KeyBlockModifier.hpp"
 
 namespace keydata {
 
-// `volumePath` and `dataFilePath` exactly as typed; every message, the closing one included, goes
-// through `notify`. A run that failed has said so already: "Finished." would claim success.
+// The user's answer to the question before an irreversible write.
+enum class OverwriteChoice { Cancel, Overwrite, BackUpAndOverwrite };
+
+// Where the save dialog for a backup starts: the volume's folder (empty: the current one), and
+// the name it offers, "<volume file name>.keys".
+struct BackupSuggestion {
+  std::string folder;
+  std::string fileName;
+};
+
+// How a run from the window ended: nothing to show (the user cancelled), "Finished." (with a
+// remark when the backup's folder could not be flushed), or a failure.
+struct ModifyReport {
+  enum class Ending { Cancelled, Finished, Failed };
+  Ending ending = Ending::Finished;
+  Outcome failure;         // set when Failed
+  std::error_code remark;  // set when Finished but the backup's folder was not flushed
+};
+
+// The texts the windows show, made here so both show the same words.
+inline constexpr char kFinishedText[] = "Finished.";
+// "The second key block of" + lineBreak + path + lineBreak + "will be overwritten. This cannot
+// be undone."
+std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak);
+// The line shown beneath "Finished." when the backup's folder entry could not be flushed.
+std::string BackupFolderRemark(const std::error_code& reason);
+
+struct ModifyPrompts {
+  // Asked once the checks have passed, only before an irreversible write; the volume is held
+  // meanwhile.
+  std::function<OverwriteChoice(const std::string& volumePath)> askOverwrite;
+  // Asked after BackUpAndOverwrite: the backup's path, or nothing when the user cancels. The
+  // dialog must not offer to replace a file: a name that exists is refused by the run.
+  std::function<std::optional<std::string>(const BackupSuggestion& suggestion)> chooseBackupPath;
+  // Called once at the end; a Cancelled report is shown as nothing at all.
+  std::function<void(const ModifyReport& report)> report;
+};
+
+// `volumePath` and `dataFilePath` exactly as typed.
 void PerformModify(const std::string& volumePath, KeyBlockAction action,
-                   const std::string& dataFilePath, const NotifyUser& notify);
+                   const std::string& dataFilePath, const ModifyPrompts& prompts);
+
+// The suggestion for a volume path: its folder and "<file name>.keys" (both delimiters on
+// Windows, "/" elsewhere).
+BackupSuggestion SuggestBackup(const std::string& volumePath);
 
 }  // namespace keydata

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "keydata/Messages.hpp"
+#include "keydata/Layout.hpp"
 #include "platform/Errors.hpp"
+#include "platform/FileSizeLimit.hpp"
 #include "platform/PathInfo.hpp"
-#include "platform/SignalGuard.hpp"
 
 namespace keydata {
 namespace {
@@ -20,57 +20,68 @@ bool DeniesWritingOnly(std::error_code error) {
          error == std::errc::read_only_file_system || error == std::errc::text_file_busy;
 }
 
-// Best effort after a failed write: the run is reported as failed whatever this achieves.
-void WriteOriginals(File& volume, const KeyBlocks& originals) {
-  static_cast<void>(volume.WriteAt(0, originals.first));
-  static_cast<void>(volume.WriteAt(SecondKeyBlockOffset, originals.second));
-  static_cast<void>(volume.Flush());
-  static_cast<void>(volume.Close());
+// The open's own answer to whether the path names a file at all: nothing there, a dangling link,
+// an empty path, a folder, or a name the OS cannot be handed unchanged (a NUL byte).
+bool NamesNoFile(std::error_code error) {
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+         error == std::errc::is_a_directory || error == platform::Errc::InvalidPath;
+}
+
+Failure Fail(FailureKind kind, const std::string& path, std::error_code reason = {}) {
+  return MakeFailure(kind, path, reason);
+}
+
+// Best effort after a failed write: true when both old blocks are back and flushed.
+bool WriteOriginals(File& volume, const KeyBlocks& originals) {
+  std::error_code error = volume.WriteAt(0, originals.first);
+  if (!error) error = volume.WriteAt(SecondKeyBlockOffset, originals.second);
+  if (!error) error = volume.Flush();
+  return !error;
 }
 
 }  // namespace
 
-Outcome VolumeSession::Open(const std::string& path) {
+Outcome VolumeSession::OpenWith(const std::string& path, bool forWriting) {
   path_ = path;
-  std::error_code error = File::OpenExisting(path, FileAccess::ReadWrite, file_);
-  if (DeniesWritingOnly(error)) {
+  std::error_code error =
+      File::OpenExisting(path, forWriting ? FileAccess::ReadWrite : FileAccess::ReadOnly, file_);
+  if (forWriting && DeniesWritingOnly(error)) {
     notWritable_ = error;
     error = File::OpenExisting(path, FileAccess::ReadOnly, file_);
   }
-  if (error) return messages::UnableToOpenVolume(path, error);
+  if (error) {
+    if (!forWriting) return Fail(FailureKind::UnableToOpenFile, path, error);
+    if (NamesNoFile(error)) return Fail(FailureKind::VolumeDoesNotExist, path);
+    return Fail(FailureKind::UnableToOpenVolume, path, error);
+  }
   std::uint64_t size = 0;
   if (const std::error_code sizeError = file_.Size(size)) {
-    return messages::UnableToReadVolume(path, sizeError);
+    return Fail(forWriting ? FailureKind::UnableToReadVolume : FailureKind::UnableToReadFile, path,
+                sizeError);
   }
-  if (size < MinimumVolumeSize) return messages::VolumeTooSmall();
+  if (size < MinimumVolumeSize) {
+    return Fail(forWriting ? FailureKind::VolumeTooSmall : FailureKind::FileTooSmall, {});
+  }
   return std::nullopt;
 }
 
-std::error_code VolumeSession::OpenOtherFile(const std::string& path, File& file,
-                                             bool& isVolume) const {
-  isVolume = false;
-  File other;
-  if (const std::error_code error =
-          File::OpenExisting(path, FileAccess::ReadOnly, other, platform::Locking::Deferred)) {
-    return error;
-  }
-  if (other.Id() == file_.Id()) {
-    isVolume = true;
-    return {};
-  }
-  if (const std::error_code error = other.Lock()) return error;
-  file = std::move(other);
-  return {};
-}
+Outcome VolumeSession::Open(const std::string& path) { return OpenWith(path, true); }
+
+Outcome VolumeSession::OpenForReading(const std::string& path) { return OpenWith(path, false); }
 
 Outcome VolumeSession::CheckWritable() const {
-  if (notWritable_) return messages::UnableToOpenVolume(path_, notWritable_);
+  if (notWritable_) return Fail(FailureKind::UnableToOpenVolume, path_, notWritable_);
+  // A write past the limit would be cut short and the process sent SIGXFSZ halfway through a
+  // key block; refused before anything is written.
+  if (platform::FileSizeLimit() < MinimumVolumeSize) {
+    return Fail(FailureKind::UnableToWriteVolume, path_, platform::Errc::FileSizeLimit);
+  }
   return std::nullopt;
 }
 
 Outcome VolumeSession::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
   if (const std::error_code error = file_.ReadAt(offset, bytes)) {
-    return messages::UnableToReadVolume(path_, error);
+    return Fail(FailureKind::UnableToReadVolume, path_, error);
   }
   return std::nullopt;
 }
@@ -80,46 +91,69 @@ Outcome VolumeSession::ReadKeyBlocks(KeyBlocks& blocks) const {
   return Read(SecondKeyBlockOffset, blocks.second);
 }
 
-// The lock keeps out other runs of this program, not every program: before writing, make sure
-// the path still names the file held, and that it is still long enough for the writes not to
-// extend it.
-std::error_code VolumeSession::CheckStillTheVolume() const {
-  platform::FileId named;
-  if (const std::error_code error = platform::IdentityOf(path_, named)) return error;
-  if (named != file_.Id()) return platform::Errc::FileReplaced;
+Outcome VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
+                                     std::span<const FilePiece> pieces,
+                                     const OtherFileKinds& kinds) const {
+  File other;
+  if (const std::error_code error =
+          File::OpenExisting(path, FileAccess::ReadOnly, other, platform::Locking::Deferred)) {
+    return Fail(kinds.open, path, error);
+  }
+  const bool isVolume = other.Id() == file_.Id();
+  if (isVolume) {
+    static_cast<void>(other.Close());  // read-only and unwritten: nothing to lose
+  } else if (const std::error_code error = other.Lock()) {
+    return Fail(kinds.open, path, error);
+  }
+  const File& source = isVolume ? file_ : other;
   std::uint64_t size = 0;
-  if (const std::error_code error = file_.Size(size)) return error;
-  if (size < MinimumVolumeSize) return platform::Errc::FileShortened;
-  return {};
+  if (const std::error_code error = source.Size(size)) return Fail(kinds.read, path, error);
+  if (size < minimumSize) return Fail(kinds.tooSmall, {});
+  for (const FilePiece& piece : pieces) {
+    if (const std::error_code error = source.ReadAt(piece.offset, piece.bytes)) {
+      return Fail(kinds.read, path, error);
+    }
+  }
+  if (!isVolume) {
+    if (const std::error_code error = other.Close()) return Fail(kinds.read, path, error);
+  }
+  return std::nullopt;
 }
 
-Outcome VolumeSession::WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals) {
-  if (Outcome failure = CheckWritable()) return failure;
-  if (const std::error_code error = CheckStillTheVolume()) {
-    return messages::UnableToOpenVolume(path_, error);
-  }
+// The lock keeps out other runs of this program, not every program.
+Outcome VolumeSession::CheckStillTheVolume() const {
+  platform::FileId named;
+  std::error_code error = platform::IdentityOf(path_, named);
+  if (!error && named != file_.Id()) error = platform::Errc::FileReplaced;
+  std::uint64_t size = 0;
+  if (!error) error = file_.Size(size);
+  if (!error && size < MinimumVolumeSize) error = platform::Errc::FileShortened;
+  if (error) return Fail(FailureKind::UnableToOpenVolume, path_, error);
+  return std::nullopt;
+}
 
-  // From the first write until the blocks are stored, or the originals back, a signal would
-  // leave one block new and one old.
-  const platform::SignalGuard holdSignals;
+Outcome VolumeSession::WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals,
+                                      bool& restored) {
+  restored = true;
   std::error_code error = file_.WriteAt(0, blocks.first);
   if (!error) error = file_.WriteAt(SecondKeyBlockOffset, blocks.second);
   if (!error) error = file_.Flush();
-  if (error) {
-    WriteOriginals(file_, originals);
-    return messages::UnableToWriteVolume(path_, error);
-  }
+  if (!error) return std::nullopt;
+  restored = WriteOriginals(file_, originals);
+  static_cast<void>(file_.Close());
+  return Fail(FailureKind::UnableToWriteVolume, path_, error);
+}
+
+Outcome VolumeSession::Close(const KeyBlocks& originals, bool& restored) {
+  restored = true;
   const platform::FileId id = file_.Id();
-  if (const std::error_code closeError = file_.Close()) {
-    // The handle is gone, and with it any certainty that the new blocks are stored: put the old
-    // ones back through a fresh handle, if it reaches the same file.
-    File again;
-    if (!File::OpenExisting(path_, FileAccess::ReadWrite, again) && again.Id() == id) {
-      WriteOriginals(again, originals);
-    }
-    return messages::UnableToWriteVolume(path_, closeError);
-  }
-  return std::nullopt;
+  const std::error_code error = file_.Close();
+  if (!error) return std::nullopt;
+  // The handle is gone, and with it any certainty that the new blocks are stored.
+  File again;
+  restored = !File::OpenExisting(path_, FileAccess::ReadWrite, again) && again.Id() == id &&
+             WriteOriginals(again, originals) && !again.Close();
+  return Fail(FailureKind::UnableToWriteVolume, path_, error);
 }
 
 }  // namespace keydata

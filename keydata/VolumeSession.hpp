@@ -1,10 +1,10 @@
 // One run's hold on a volume: the volume is opened once, and locked from the first read to the
 // last write, so no other run of this program reads or writes its key blocks in between.
 //
-// Promises: the open asks for write access too, but a volume that may only be read still opens,
-// and is refused only when a write is asked for, with the reason the OS gave; every write of the
-// key blocks is flushed, or undone as far as the disk allows, with the signals that would end the
-// process held back until then.
+// Promises: the open itself tells a path that names nothing (or a folder) from one that cannot
+// be opened; it asks for write access too, but a volume that may only be read still opens, and
+// is refused only when a write is asked for, with the reason the OS gave; every write of the key
+// blocks is flushed, or undone as far as the disk allows.
 #pragma once
 
 #include <cstdint>
@@ -18,31 +18,56 @@
 
 namespace keydata {
 
+// The messages a file other than the volume gives, by what it is to the run.
+struct OtherFileKinds {
+  FailureKind open;
+  FailureKind read;
+  FailureKind tooSmall;
+};
+
+// A span of another file to read: `bytes.size()` bytes at `offset`.
+struct FilePiece {
+  std::uint64_t offset;
+  std::span<std::uint8_t> bytes;
+};
+
 class VolumeSession {
  public:
   // Opens and locks the volume, and checks that it is long enough to hold both key blocks.
   [[nodiscard]] Outcome Open(const std::string& path);
+  // The same for a file that is only read (a volume or a backup to show).
+  [[nodiscard]] Outcome OpenForReading(const std::string& path);
 
-  platform::FileId Id() const { return file_.Id(); }
+  const std::string& Path() const { return path_; }
 
-  // Opens another file to read while the volume is held, locked as the volume is. A file that is
-  // the volume itself cannot be locked twice: then `isVolume` is set and `file` stays closed, and
-  // the caller takes the volume's blocks as read.
-  [[nodiscard]] std::error_code OpenOtherFile(const std::string& path, platform::File& file,
-                                              bool& isVolume) const;
-
-  // Fails as a write would fail at once: when the volume may be read but not written.
+  // Fails as a write would fail at once: the volume may be read but not written, or the
+  // process may not write as far as the second key block's end (a file size limit).
   [[nodiscard]] Outcome CheckWritable() const;
 
   [[nodiscard]] Outcome Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
   [[nodiscard]] Outcome ReadKeyBlocks(KeyBlocks& blocks) const;
 
-  // Writes both key blocks, flushes them and ends the session. When a step fails, `originals`
-  // are written back in their place first.
-  [[nodiscard]] Outcome WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals);
+  // Reads `pieces` of another file while the volume is held, locked as the volume is, after
+  // checking that it is at least `minimumSize` bytes long. A file that is the volume itself
+  // cannot be locked twice: its pieces are then read from the volume.
+  [[nodiscard]] Outcome ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
+                                      std::span<const FilePiece> pieces,
+                                      const OtherFileKinds& kinds) const;
+
+  // Before writing: the path still names the file held, and it is still long enough for the
+  // writes not to extend it.
+  [[nodiscard]] Outcome CheckStillTheVolume() const;
+
+  // Writes both key blocks and flushes them. When a step fails, `originals` are written back in
+  // their place; `restored` tells whether that succeeded, so the volume is as it was.
+  [[nodiscard]] Outcome WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals,
+                                       bool& restored);
+  // Ends the session after a write; an error means the blocks may not be stored, and the
+  // originals are put back through a fresh handle if it reaches the same file.
+  [[nodiscard]] Outcome Close(const KeyBlocks& originals, bool& restored);
 
  private:
-  [[nodiscard]] std::error_code CheckStillTheVolume() const;
+  [[nodiscard]] Outcome OpenWith(const std::string& path, bool forWriting);
 
   std::string path_;
   platform::File file_;

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// The folder part of a path: everything before its last delimiter, the root for a file in the
+// root, "." for a bare name.
+std::string FolderOf(const std::string& path);
+
 // Waits until the entry for `path` in its folder has reached stable storage, so a file just
 // created and flushed survives a power cut under its name.
 [[nodiscard]] std::error_code SyncFolderOf(const std::string& path) noexcept;

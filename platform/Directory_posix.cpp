@@ -10,18 +10,13 @@
 #include "platform/RetryAfterSignal.hpp"
 
 namespace platform {
-namespace {
 
-// The folder part of a path: everything before the last slash, "/" for a file in the root,
-// "." for a bare name.
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-}  // namespace
 
 std::error_code SyncFolderOf(const std::string& path) noexcept {
   const std::string folder = FolderOf(path);

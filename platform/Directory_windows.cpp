@@ -7,7 +7,6 @@
 #include "platform/Win32_windows.hpp"
 
 namespace platform {
-namespace {
 
 std::string FolderOf(const std::string& path) {
   const std::size_t delimiter = path.find_last_of("\\/:");
@@ -15,8 +14,6 @@ std::string FolderOf(const std::string& path) {
   if (path[delimiter] == ':') return path.substr(0, delimiter + 1) + ".";
   return delimiter == 0 ? path.substr(0, 1) : path.substr(0, delimiter + 1);
 }
-
-}  // namespace
 
 std::error_code SyncFolderOf(const std::string& path) noexcept {
   std::wstring wide;

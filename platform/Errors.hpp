@@ -14,6 +14,7 @@ enum class Errc {
   InUse,                    // another opener holds the file's lock
   FileReplaced,             // the path names another file than the one opened
   FileShortened,            // the file became shorter while it was held
+  FileSizeLimit,            // the process may not write as far as the run must
 };
 
 const std::error_category& PlatformCategory() noexcept;

@@ -70,6 +70,7 @@ class File {
   [[nodiscard]] std::error_code Close() noexcept;
 
  private:
+  friend class NewFile;  // which makes its files in ways of its own
   File(NativeHandle handle, FileId id) noexcept : handle_(handle), id_(id) {}
   // Closes a handle being abandoned; each OS's implementation file brings it.
   static void Release(NativeHandle handle) noexcept;

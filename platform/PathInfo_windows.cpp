@@ -7,17 +7,6 @@
 
 namespace platform {
 
-bool NamesNothingOrDirectory(const std::string& path) noexcept {
-  if (path.empty() || path.find('\0') != std::string::npos) return true;
-  std::wstring wide;
-  if (win32::WidePath(path, wide)) return false;  // the open says why it cannot be used
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const DWORD error = ::GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
-}
-
 std::error_code IdentityOf(const std::string& path, FileId& id) noexcept {
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(path, wide)) return error;

@@ -10,6 +10,7 @@
 #include "ui/AccessKeys.hpp"
 #include "ui/LayoutScale.hpp"
 #include "ui/MessageDialog.hpp"
+#include "ui/ModifyPrompts.hpp"
 #include "ui/PathDrop.hpp"
 #include "ui/ReadmeViewer.hpp"
 #include "ui/WarningColour.hpp"
@@ -161,8 +162,7 @@ void TMain_F::pbModifyClick() {
   }
   // Both paths exactly as typed.
   keydata::PerformModify(ToNativePath(ui->edVolFilename->text()), action,
-                         ToNativePath(ui->edRandomFilename->text()),
-                         [this](const std::string& text) { NotifyUser(text); });
+                         ToNativePath(ui->edRandomFilename->text()), ui::WindowPrompts(this));
 }
 
 void TMain_F::NotifyUser(const std::string& text, const std::string& reason) {

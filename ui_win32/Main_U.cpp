@@ -105,9 +105,20 @@ keydata::KeyBlockAction SelectedAction(HWND dialog) {
 }
 
 void pbModifyClick(HWND dialog) {
+  keydata::ModifyPrompts prompts;
+  prompts.askOverwrite = [](const std::string&) { return keydata::OverwriteChoice::Overwrite; };
+  prompts.chooseBackupPath = [](const keydata::BackupSuggestion&) {
+    return std::optional<std::string>();
+  };
+  prompts.report = [dialog](const keydata::ModifyReport& report) {
+    if (report.ending == keydata::ModifyReport::Ending::Failed) {
+      NotifyUser(dialog, keydata::NotifyText(*report.failure));
+    } else if (report.ending == keydata::ModifyReport::Ending::Finished) {
+      NotifyUser(dialog, keydata::kFinishedText);
+    }
+  };
   keydata::PerformModify(TextOf(dialog, edVolFilename), SelectedAction(dialog),
-                         TextOf(dialog, edRandomFilename),
-                         [dialog](const std::string& text) { NotifyUser(dialog, text); });
+                         TextOf(dialog, edRandomFilename), prompts);
 }
 
 INT_PTR CALLBACK MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -28,7 +28,7 @@ _veilbox_keydata() {
   case $command in
     swap) options+=" --backup" ;;
     randomize | from-file) options+=" -y --yes --backup" ;;
-    restore) options+=" -y --yes" ;;
+    restore) options+=" -y --yes --force" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

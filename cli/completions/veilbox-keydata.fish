@@ -16,5 +16,6 @@ complete -c veilbox-keydata -n $none -l version -d 'Print the version and exit'
 complete -c veilbox-keydata -s v -l verbose -d 'Print "Finished." once the command has done its work'
 complete -c veilbox-keydata -n '__fish_seen_subcommand_from randomize from-file restore' -s y -l yes -d 'Do not ask for confirmation'
 complete -c veilbox-keydata -n '__fish_seen_subcommand_from swap randomize from-file' -l backup -r -F -d 'First back up the key blocks to FILE'
+complete -c veilbox-keydata -n '__fish_seen_subcommand_from restore' -l force -d 'Restore even a backup that was not taken from this volume'
 # Every argument of a command is a file.
 complete -c veilbox-keydata -n "__fish_seen_subcommand_from $commands" -F

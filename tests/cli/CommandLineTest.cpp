@@ -164,6 +164,20 @@ TEST_F(CommandLineTest, UsageErrorsExitTwo) {
     EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
     EXPECT_NE(result.err, "") << testing::PrintToString(args);
   }
+  // An unset variable in a script gives an empty path: never a run without its backup.
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"randomize", "--yes", "--backup", "", volume},
+                                             {"swap", ""},
+                                             {"backup", volume, ""},
+                                             {"restore", "--yes", volume, ""},
+                                             {"from-file", "--yes", volume, ""},
+                                             {"show", ""}}) {
+    const ProcessResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
+    EXPECT_NE(result.err.find("must not be empty"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(RunCli({"frobnicate", volume}).err,
+            "Unknown command: frobnicate\nRun with --help for more information.\n");
   EXPECT_EQ(ReadAll(volume), before);
 }
 
@@ -293,7 +307,11 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
 TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
-  const std::string backup = MakeFile("other.bak", 7200, 12);
+  // A backup of this volume, with other key blocks in it.
+  const std::string backup = dir.File("other.bak");
+  Bytes head = testsupport::Slice(before, 0, 7200);
+  for (std::size_t i = 0; i < keydata::KeyBlockSize; ++i) head[i] ^= 0x5A;
+  testsupport::WriteAll(backup, head);
   const std::string prompt =
       "Replace both key blocks of " + volume + " with those in " + backup + kPrompt;
 
@@ -316,6 +334,19 @@ TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
   // Checked before asking: a person is never asked to confirm what cannot succeed.
   const std::string small = MakeFile("small.bin", 7199, 3);
   const std::string missing = dir.File("missing.dat");
+  // A backup taken from another volume is refused, unless forced.
+  const std::string foreign = MakeFile("foreign.bak", 7200, 40);
+  result = RunCli({"restore", "--yes", volume, foreign});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "This backup was not taken from this volume: the bytes between its key blocks "
+            "differ\n");
+  EXPECT_EQ(FirstBlock(ReadAll(volume)), FirstBlock(ReadAll(backup)));
+  result = RunCli({"restore", "--yes", "--force", volume, foreign});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(FirstBlock(ReadAll(volume)), FirstBlock(ReadAll(foreign)));
+  EXPECT_EQ(SecondBlock(ReadAll(volume)), SecondBlock(ReadAll(foreign)));
+
   const std::pair<std::vector<std::string>, std::string> failing[] = {
       {{kProgram, "restore", volume, small}, "Backup file too small. Must be at least 7200 bytes"},
       {{kProgram, "randomize", small}, "This is not a Veilbox volume - it's WAY too small!"},
@@ -323,6 +354,8 @@ TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
        "Unable to open file containing random data:\r\n" + missing},
       {{kProgram, "randomize", "--backup", backup, volume},
        "Unable to create backup file:\r\n" + backup},
+      {{kProgram, "randomize", "--backup", dir.File("no-folder/keys.bak"), volume},
+       "Unable to create backup file:\r\n" + dir.File("no-folder/keys.bak")},
   };
   for (const auto& [args, message] : failing) {
     result = testsupport::RunOnTerminal(args, kPrompt, "YES");

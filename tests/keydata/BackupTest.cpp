@@ -1,5 +1,5 @@
 // Backups of the key blocks and their restore, on real files; every step of each failed in turn;
-// and a run with a backup killed at every step.
+// and runs with a backup killed at every step.
 #include "keydata/Backup.hpp"
 
 #include <gtest/gtest.h>
@@ -7,40 +7,45 @@
 #if !defined(_WIN32)
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <filesystem>
-#include <map>
 
 #include "platform/Errors.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/keydata/StepTable.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
 
 using keydata::BackupSize;
 using keydata::KeyBlockAction;
-using platform::fault::Step;
 using testsupport::Bytes;
+using testsupport::Message;
 using testsupport::ReadAll;
 using testsupport::Slice;
+using testsupport::Step;
 
 using BackupTest = testsupport::ModifierTest;
 
-std::string Message(const keydata::Outcome& failure) {
-  return failure ? failure->message : std::string("(success)");
+keydata::Outcome BackUp(const std::string& volume, const std::string& backup) {
+  std::error_code folderNotFlushed;
+  return keydata::BackUpKeyBlocks(volume, backup, folderNotFlushed);
 }
 
-keydata::Outcome RunWithBackup(const std::string& volume, KeyBlockAction action,
-                               const std::string& backup, const std::string& data = "") {
-  keydata::Modification modification;
-  modification.volumePath = volume;
-  modification.action = action;
-  modification.dataFilePath = data;
-  modification.backupPath = backup;
-  return keydata::RunModification(modification);
+keydata::Outcome Restore(const std::string& volume, const std::string& backup, bool force = false) {
+  return testsupport::Commit(keydata::Restoration{volume, backup, force});
+}
+
+// The files in the folder, so a test can tell that nothing was left behind.
+std::vector<std::string> FolderContents(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST_F(BackupTest, BackupThenRandomizeThenRestoreGivesBackTheVolume) {
@@ -48,12 +53,11 @@ TEST_F(BackupTest, BackupThenRandomizeThenRestoreGivesBackTheVolume) {
   const Bytes before = ReadAll(volume);
   const std::string backup = dir.File("keys.bak");
 
-  ASSERT_EQ(Message(keydata::BackUpKeyBlocks(volume, backup)), "(success)");
+  ASSERT_EQ(Message(BackUp(volume, backup)), "(success)");
   EXPECT_EQ(ReadAll(backup), Slice(before, 0, BackupSize));  // as dd would copy them
   ASSERT_FALSE(testsupport::Run(volume, KeyBlockAction::PseudoRandomSecond));
   ASSERT_NE(ReadAll(volume), before);
-  ASSERT_EQ(Message(keydata::CheckRestore(volume, backup)), "(success)");
-  ASSERT_EQ(Message(keydata::RestoreKeyBlocks(volume, backup)), "(success)");
+  ASSERT_EQ(Message(Restore(volume, backup)), "(success)");
   EXPECT_EQ(ReadAll(volume), before);
 }
 
@@ -71,59 +75,125 @@ TEST_F(BackupTest, ModificationMakesItsBackupFirst) {
   for (const auto& [action, dataFile] : runs) {
     const Bytes head = Slice(ReadAll(volume), 0, BackupSize);
     const std::string backup = dir.File("run" + std::to_string(index++) + ".bak");
-    ASSERT_EQ(Message(RunWithBackup(volume, action, backup, dataFile)), "(success)");
+    ASSERT_EQ(Message(testsupport::Run(volume, action, dataFile, backup)), "(success)");
     EXPECT_EQ(ReadAll(backup), head);
     EXPECT_NE(Slice(ReadAll(volume), 0, BackupSize), head);
   }
   EXPECT_EQ(testsupport::OutsideKeyBlocks(ReadAll(volume)), testsupport::OutsideKeyBlocks(before));
 }
 
+// The backup gets its name only when the run commits: a run that is let go leaves nothing, and
+// a name taken meanwhile is not replaced.
+TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::string backup = dir.File("keys.bak");
+  const auto contents = FolderContents(dir.Path());
+  {
+    keydata::PreparedRun run;
+    ASSERT_EQ(
+        Message(keydata::PreparedRun::Prepare(
+            keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, "", backup}, run)),
+        "(success)");
+    EXPECT_FALSE(std::filesystem::exists(backup));  // written, but under no name yet
+  }                                                 // let go
+  EXPECT_EQ(FolderContents(dir.Path()), contents);
+  EXPECT_EQ(ReadAll(volume), before);
+
+  keydata::PreparedRun run;
+  ASSERT_FALSE(keydata::PreparedRun::Prepare(
+      keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, "", backup}, run));
+  testsupport::WriteAll(backup, testsupport::Pattern(10, 8));  // another program takes the name
+  const keydata::Outcome failure = run.Commit();
+  EXPECT_EQ(Message(failure), "Unable to create backup file:\r\n" + backup);
+  EXPECT_EQ(failure->reason, std::errc::file_exists);
+  EXPECT_EQ(ReadAll(backup), testsupport::Pattern(10, 8));
+  EXPECT_EQ(ReadAll(volume), before);
+}
+
 #if !defined(_WIN32)  // modes and the umask are POSIX's; Windows gets an owner-only DACL instead
 // The backup holds key data: only its owner may read it, whatever the umask says.
-TEST_F(BackupTest, BackupIsNewAndReadableByItsOwnerAlone) {
+TEST_F(BackupTest, BackupIsReadableByItsOwnerAlone) {
   const std::string volume = MakeVolume();
   for (const mode_t umask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
     const std::string backup = dir.File("keys-" + std::to_string(umask) + ".bak");
     const mode_t old = ::umask(umask);
-    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, backup);
+    const keydata::Outcome failure = BackUp(volume, backup);
     ::umask(old);
     ASSERT_EQ(Message(failure), "(success)");
     struct stat st {};
     ASSERT_EQ(::stat(backup.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << umask;
   }
+}
 
-  // Anything already at the path, a dangling link included, is left as it is.
+// Where the file system has no unnamed files, a temporary name beside the target stands in,
+// and goes again.
+TEST_F(BackupTest, WithoutUnnamedFilesATemporaryNameServes) {
+  const std::string volume = MakeVolume();
+  const std::string backup = dir.File("keys.bak");
   const std::string existing = MakeFile("existing.bak", 100, 3);
-  const std::string link = dir.File("link.bak");
-  std::filesystem::create_symlink(dir.File("target"), link);
-  for (const std::string& path : {existing, link, dir.Path().string()}) {
-    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, path);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, "Unable to create backup file:\r\n" + path);
-    EXPECT_EQ(failure->reason, std::errc::file_exists);
-    // The same refusal before a modification, and the volume is not touched.
-    EXPECT_EQ(Message(RunWithBackup(volume, KeyBlockAction::SwapKeyBlocks, path)),
-              failure->message);
-  }
+  int creates = 0;
+  testsupport::ScopedFaultHook hook(
+      [&](Step step) { return step == Step::Create && ++creates == 1 ? EOPNOTSUPP : 0; });
+  ASSERT_EQ(Message(BackUp(volume, backup)), "(success)");
+  EXPECT_EQ(ReadAll(backup), Slice(ReadAll(volume), 0, BackupSize));
+  creates = 0;
+  EXPECT_EQ(Message(BackUp(volume, existing)), "Unable to create backup file:\r\n" + existing);
   EXPECT_EQ(ReadAll(existing), testsupport::Pattern(100, 3));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("target")));
-  EXPECT_EQ(ReadAll(volume), testsupport::Pattern(3 * keydata::MinimumVolumeSize, 1));
+  EXPECT_EQ(FolderContents(dir.Path()),
+            (std::vector<std::string>{"existing.bak", "keys.bak", "volume.bxf"}));
+}
+
+// A folder that may be written but not read cannot be opened to flush its entry: the backup is
+// whole and named all the same, and the caller is told.
+TEST_F(BackupTest, FolderThatCannotBeReadStillGetsAWholeBackup) {
+  const std::string volume = MakeVolume();
+  const std::filesystem::path folder = dir.Path() / "drop";
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+  const std::string backup = (folder / "keys.bak").string();
+  if (::geteuid() == 0) {  // the child works as "nobody", on files it owns
+    for (const std::string& path : {dir.Path().string(), volume, folder.string()}) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+    }
+  }
+  const int status = testsupport::RunInChild([&] {
+    if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;  // root reads every folder
+    std::error_code folderNotFlushed;
+    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, backup, folderNotFlushed);
+    if (failure) return 1;
+    return folderNotFlushed == std::errc::permission_denied ? 0 : 2;
+  });
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  if (status == 3) GTEST_SKIP() << "needs an account without root's reach";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadAll(backup), Slice(ReadAll(volume), 0, BackupSize));
 }
 #endif
 
-// Anything already at the path is left as it is, and the volume is not touched.
+// Anything already at the path, a dangling link included, is left as it is, and the volume is
+// not touched.
 TEST_F(BackupTest, BackupIsAlwaysANewFile) {
   const std::string volume = MakeVolume();
   const std::string existing = MakeFile("existing.bak", 100, 3);
-  for (const std::string& path : {existing, dir.Path().string()}) {
-    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, path);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, "Unable to create backup file:\r\n" + path);
-    EXPECT_EQ(Message(RunWithBackup(volume, KeyBlockAction::SwapKeyBlocks, path)),
-              failure->message);
+  std::vector<std::string> paths = {existing, dir.Path().string()};
+#if !defined(_WIN32)
+  const std::string link = dir.File("link.bak");
+  std::filesystem::create_symlink(dir.File("target"), link);
+  paths.push_back(link);
+#endif
+  for (const std::string& path : paths) {
+    const keydata::Outcome failure = BackUp(volume, path);
+    EXPECT_EQ(Message(failure), "Unable to create backup file:\r\n" + path);
+    EXPECT_EQ(failure->reason, std::errc::file_exists);
+    // The same refusal when a modification is prepared, before anything is asked or written.
+    EXPECT_EQ(Message(testsupport::Run(volume, KeyBlockAction::SwapKeyBlocks, "", path)),
+              Message(failure));
   }
   EXPECT_EQ(ReadAll(existing), testsupport::Pattern(100, 3));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("target")));
   EXPECT_EQ(ReadAll(volume), testsupport::Pattern(3 * keydata::MinimumVolumeSize, 1));
 }
 
@@ -136,16 +206,34 @@ TEST_F(BackupTest, RestoreTakesBothBlocksFromABackupOfEitherKind) {
       {"/usr/bin/dd", "if=" + volume, "of=" + ddBackup, "bs=7200", "count=1", "status=none"});
   ASSERT_EQ(dd.exitCode, 0) << dd.err;
   ASSERT_FALSE(testsupport::Run(volume));
-  ASSERT_EQ(Message(keydata::RestoreKeyBlocks(volume, ddBackup)), "(success)");
+  ASSERT_EQ(Message(Restore(volume, ddBackup)), "(success)");
   EXPECT_EQ(ReadAll(volume), before);
 #endif
 
   // A whole copy of the volume serves as well: only its two blocks are taken.
-  const std::string copy = MakeFile("copy.bxf", 5 * keydata::MinimumVolumeSize, 21);
-  ASSERT_EQ(Message(keydata::RestoreKeyBlocks(volume, copy)), "(success)");
+  const std::string copy = dir.File("copy.bxf");
+  std::filesystem::copy_file(volume, copy);
+  ASSERT_FALSE(testsupport::Run(volume, KeyBlockAction::PseudoRandomSecond));
+  ASSERT_EQ(Message(Restore(volume, copy)), "(success)");
+  EXPECT_EQ(ReadAll(volume), before);
+}
+
+// The bytes between the key blocks are never written by this program, so a backup whose bytes
+// there differ was taken from another volume; restoring it takes --force.
+TEST_F(BackupTest, RestoreRefusesABackupOfAnotherVolume) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::string other = MakeFile("other.bxf", keydata::MinimumVolumeSize, 31);
+  const std::string backup = dir.File("other.bak");
+  ASSERT_FALSE(BackUp(other, backup));
+
+  EXPECT_EQ(Message(Restore(volume, backup)),
+            "This backup was not taken from this volume: the bytes between its key blocks differ");
+  EXPECT_EQ(ReadAll(volume), before);
+  ASSERT_EQ(Message(Restore(volume, backup, true)), "(success)");
   const Bytes after = ReadAll(volume);
-  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::FirstBlock(ReadAll(copy)));
-  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::SecondBlock(ReadAll(copy)));
+  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::FirstBlock(ReadAll(other)));
+  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::SecondBlock(ReadAll(other)));
   EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
 }
 
@@ -161,8 +249,7 @@ TEST_F(BackupTest, RestoreRefusesWhatCannotBeABackup) {
       {dir.Path().string(), "Unable to open backup file:\r\n" + dir.Path().string()},
   };
   for (const auto& [backup, message] : cases) {
-    EXPECT_EQ(Message(keydata::CheckRestore(volume, backup)), message);
-    EXPECT_EQ(Message(keydata::RestoreKeyBlocks(volume, backup)), message);
+    EXPECT_EQ(Message(Restore(volume, backup)), message);
   }
   EXPECT_EQ(ReadAll(volume), before);
 }
@@ -171,12 +258,9 @@ TEST_F(BackupTest, RestoreRefusesWhatCannotBeABackup) {
 
 enum class Operation { Backup, Restore, SwapWithBackup };
 
-struct StepCase {
-  Operation operation;
-  Step step;
-  int occurrence;
-  std::string message;  // with VOLUME and BACKUP standing for the paths
-};
+// With VOLUME and BACKUP standing for the paths; empty: the run succeeds all the same.
+using StepCase = testsupport::StepCase<Operation, std::string>;
+using Phase = testsupport::Phase<std::string>;
 
 std::string Replace(std::string text, const std::string& volume, const std::string& backup) {
   for (const auto& [name, value] : {std::pair{"VOLUME", volume}, std::pair{"BACKUP", backup}}) {
@@ -193,47 +277,42 @@ const std::string kCreateBackup = "Unable to create backup file:\r\nBACKUP";
 const std::string kWriteBackup = "Unable to write backup file:\r\nBACKUP";
 const std::string kOpenBackup = "Unable to open backup file:\r\nBACKUP";
 const std::string kReadBackup = "Unable to read backup file:\r\nBACKUP";
+const std::string kSucceeds;
 
-using Phase = std::vector<std::pair<Step, std::string>>;
 const Phase kOpenTheVolume = {
     {Step::Open, kOpenVolume}, {Step::Lock, kOpenVolume}, {Step::Size, kReadVolume}};
 const Phase kReadKeyBlocks = {{Step::Read, kReadVolume}, {Step::Read, kReadVolume}};
-const Phase kMakeBackup = {{Step::Read, kReadVolume},   {Step::Create, kCreateBackup},
-                           {Step::Write, kWriteBackup}, {Step::Flush, kWriteBackup},
-                           {Step::Close, kWriteBackup}, {Step::SyncFolder, kWriteBackup}};
-const Phase kReadTheBackup = {{Step::Open, kOpenBackup}, {Step::Lock, kOpenBackup},
-                              {Step::Size, kReadBackup}, {Step::Read, kReadBackup},
+const Phase kWriteUnnamedBackup = {{Step::Read, kReadVolume},
+                                   {Step::Create, kCreateBackup},
+                                   {Step::Write, kWriteBackup},
+                                   {Step::Flush, kWriteBackup}};
+// A folder entry that cannot be flushed leaves a whole backup: the run goes on.
+const Phase kNameBackup = {
+    {Step::Link, kCreateBackup}, {Step::Close, kCreateBackup}, {Step::SyncFolder, kSucceeds}};
+const Phase kReadTheBackup = {{Step::Read, kReadVolume}, {Step::Open, kOpenBackup},
+                              {Step::Lock, kOpenBackup}, {Step::Size, kReadBackup},
+                              {Step::Read, kReadBackup}, {Step::Read, kReadBackup},
                               {Step::Read, kReadBackup}, {Step::Close, kReadBackup}};
-const Phase kWriteKeyBlocks = {{Step::Examine, kOpenVolume}, {Step::Size, kOpenVolume},
-                               {Step::Write, kWriteVolume},  {Step::Write, kWriteVolume},
-                               {Step::Flush, kWriteVolume},  {Step::Close, kWriteVolume}};
+const Phase kCheckTheVolume = {{Step::Examine, kOpenVolume}, {Step::Size, kOpenVolume}};
+const Phase kWriteKeyBlocks = {{Step::Write, kWriteVolume},
+                               {Step::Write, kWriteVolume},
+                               {Step::Flush, kWriteVolume},
+                               {Step::Close, kWriteVolume}};
 
 std::vector<StepCase> AllStepCases() {
-  const std::pair<Operation, std::vector<const Phase*>> operations[] = {
-      {Operation::Backup, {&kOpenTheVolume, &kMakeBackup}},
-      {Operation::Restore, {&kOpenTheVolume, &kReadKeyBlocks, &kReadTheBackup, &kWriteKeyBlocks}},
+  return testsupport::NumberSteps<Operation, std::string>({
+      {Operation::Backup, {&kOpenTheVolume, &kWriteUnnamedBackup, &kNameBackup}},
+      {Operation::Restore,
+       {&kOpenTheVolume, &kReadKeyBlocks, &kReadTheBackup, &kCheckTheVolume, &kWriteKeyBlocks}},
       {Operation::SwapWithBackup,
-       {&kOpenTheVolume, &kReadKeyBlocks, &kMakeBackup, &kWriteKeyBlocks}},
-  };
-  std::vector<StepCase> cases;
-  for (const auto& [operation, phases] : operations) {
-    std::map<Step, int> counts;
-    for (const Phase* phase : phases) {
-      for (const auto& [step, message] : *phase) {
-        cases.push_back({operation, step, ++counts[step], message});
-      }
-    }
-  }
-  return cases;
+       {&kOpenTheVolume, &kReadKeyBlocks, &kWriteUnnamedBackup, &kCheckTheVolume, &kNameBackup,
+        &kWriteKeyBlocks}},
+  });
 }
 
 std::string Name(const StepCase& c) {
   static const char* const kOperations[] = {"Backup", "Restore", "SwapWithBackup"};
-  static const char* const kSteps[] = {"Open",    "Lock",   "Size",       "Read",
-                                       "Write",   "Flush",  "Close",      "Random",
-                                       "Examine", "Create", "SyncFolder", "Remove"};
-  return std::string(kOperations[static_cast<int>(c.operation)]) + "_" +
-         kSteps[static_cast<int>(c.step)] + std::to_string(c.occurrence);
+  return testsupport::CaseName(kOperations, c);
 }
 
 void PrintTo(const StepCase& c, std::ostream* out) { *out << Name(c); }
@@ -243,18 +322,22 @@ class BackupStepTest : public testsupport::ModifierTest {
   void SetUp() override {
     volume = MakeVolume();
     before = ReadAll(volume);
-    restoreFrom = MakeFile("restore.bak", BackupSize, 17);
+    restoreFrom = dir.File("restore.bak");
+    Bytes head = Slice(before, 0, BackupSize);
+    head[0] ^= 0xFF;  // a backup of this volume, with other key blocks
+    head[BackupSize - 1] ^= 0xFF;
+    testsupport::WriteAll(restoreFrom, head);
     backup = dir.File("new.bak");
   }
 
   keydata::Outcome Perform(Operation operation) {
     switch (operation) {
       case Operation::Backup:
-        return keydata::BackUpKeyBlocks(volume, backup);
+        return BackUp(volume, backup);
       case Operation::Restore:
-        return keydata::RestoreKeyBlocks(volume, restoreFrom);
+        return Restore(volume, restoreFrom);
       case Operation::SwapWithBackup:
-        return RunWithBackup(volume, KeyBlockAction::SwapKeyBlocks, backup);
+        return testsupport::Run(volume, KeyBlockAction::SwapKeyBlocks, "", backup);
     }
     return std::nullopt;
   }
@@ -267,26 +350,27 @@ class BackupStepTest : public testsupport::ModifierTest {
 
 class BackupFaultTest : public BackupStepTest, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(BackupFaultTest, FailedStepLeavesTheVolumeAndNoPartialBackup) {
+TEST_P(BackupFaultTest, FailedStepLeavesTheVolumeAndNoBackup) {
   const StepCase& c = GetParam();
   const std::size_t descriptors = testsupport::OpenDescriptorCount();
+  const auto contents = FolderContents(dir.Path());
   keydata::Outcome failure;
   {
     int seen = 0;
-    testsupport::ScopedFaultHook hook(
-        [&](Step step) { return step == c.step && ++seen == c.occurrence ? EIO : 0; });
+    testsupport::ScopedFaultHook hook(testsupport::FailOnce(c.step, c.occurrence, EIO, seen));
     failure = Perform(c.operation);
   }
-  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+  if (c.expect.empty()) {
+    EXPECT_EQ(Message(failure), "(success)");
+    return;
+  }
   const std::string path = c.operation == Operation::Restore ? restoreFrom : backup;
-  EXPECT_EQ(failure->message, Replace(c.message, volume, path));
+  EXPECT_EQ(Message(failure), Replace(c.expect, volume, path));
   EXPECT_EQ(failure->reason, std::errc::io_error);
   EXPECT_EQ(ReadAll(volume), before);
-  // A backup is there only whole: once made, it stays for a volume write that then fails.
-  if (std::filesystem::exists(backup)) {
-    EXPECT_EQ(ReadAll(backup), Slice(before, 0, BackupSize)) << "a partial backup was left behind";
-  }
-  EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+  // A run that failed with the volume unchanged takes its backup back.
+  EXPECT_EQ(FolderContents(dir.Path()), contents);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, BackupFaultTest, ::testing::ValuesIn(AllStepCases()),
@@ -300,51 +384,78 @@ TEST_F(BackupStepTest, TableListsEveryStepOfACleanRun) {
   for (const Operation operation :
        {Operation::Backup, Operation::Restore, Operation::SwapWithBackup}) {
     std::filesystem::remove(backup);
-    std::vector<std::pair<Step, int>> taken;
-    std::map<Step, int> counts;
-    {
-      testsupport::ScopedFaultHook hook([&](Step step) {
-        taken.emplace_back(step, ++counts[step]);
-        return 0;
-      });
-      ASSERT_EQ(Message(Perform(operation)), "(success)");
-    }
-    std::vector<std::pair<Step, int>> listed;
-    for (const StepCase& c : cases) {
-      if (c.operation == operation) listed.emplace_back(c.step, c.occurrence);
-    }
-    EXPECT_EQ(taken, listed) << "operation " << static_cast<int>(operation);
+    const auto taken =
+        testsupport::StepsTaken([&] { ASSERT_EQ(Message(Perform(operation)), "(success)"); });
+    EXPECT_EQ(taken, testsupport::Listed(cases, operation))
+        << "operation " << static_cast<int>(operation);
   }
 }
 
-#if !defined(_WIN32)  // forked children killed by SIGKILL
-// A swap with a backup, killed before each of its steps in turn: afterwards either the volume is
-// as it was, or the backup is complete, and restoring it gives the volume back exactly.
-TEST_F(BackupStepTest, KillAtAnyStepLeavesAWayBack) {
-  int killedAt = 0;
-  for (int killAt = 1;; ++killAt) {
-    SCOPED_TRACE("killed before step " + std::to_string(killAt));
-    testsupport::WriteAll(volume, before);
-    std::filesystem::remove(backup);
-    const int status = testsupport::RunInChild([&] {
-      int steps = 0;
-      testsupport::ScopedFaultHook hook([&](Step) {
-        if (++steps == killAt) ::raise(SIGKILL);
-        return 0;
-      });
-      return Perform(Operation::SwapWithBackup) ? 1 : 0;
-    });
-    if (status == 0) break;  // the run got past its last step
-    ASSERT_EQ(status, 128 + SIGKILL);
-    killedAt = killAt;
-    const Bytes after = ReadAll(volume);
-    if (after == before) continue;
-    ASSERT_TRUE(std::filesystem::exists(backup)) << "volume changed without a backup";
-    ASSERT_EQ(ReadAll(backup), Slice(before, 0, BackupSize));
-    ASSERT_EQ(Message(keydata::RestoreKeyBlocks(volume, backup)), "(success)");
-    EXPECT_EQ(ReadAll(volume), before);
+// When the volume cannot be put back after a failed write, the backup is the way back: it is
+// kept, and the message names it.
+TEST_F(BackupStepTest, FailedUndoKeepsTheBackupAndSaysWhere) {
+  const auto contents = FolderContents(dir.Path());
+  keydata::Outcome failure;
+  {
+    int writes = 0;
+    // The second block's write fails, and so does every write of the undo after it.
+    testsupport::ScopedFaultHook hook(
+        [&](Step step) { return step == Step::Write && ++writes >= 3 ? EIO : 0; });
+    failure = Perform(Operation::SwapWithBackup);
   }
-  EXPECT_GE(killedAt, 14) << "fewer steps than the table lists";
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->keptBackupPath, backup);
+  EXPECT_EQ(Message(failure), "Unable to write volume file:\r\n" + volume +
+                                  "\r\nThe volume may be damaged. Its key blocks as they were "
+                                  "are kept in:\r\n" +
+                                  backup);
+  EXPECT_EQ(ReadAll(backup), Slice(before, 0, BackupSize));
+  ASSERT_EQ(Message(Restore(volume, backup)), "(success)");
+  EXPECT_EQ(ReadAll(volume), before);
+}
+
+#if !defined(_WIN32)  // forked children killed by signals
+// A run killed before each of its steps in turn, by SIGKILL or by SIGTERM: afterwards the
+// backup's name holds the whole backup or nothing, and either the volume is as it was, or the
+// backup is there and restoring it gives the volume back exactly.
+TEST_F(BackupStepTest, KillAtAnyStepLeavesAWayBack) {
+  for (const Operation operation : {Operation::Backup, Operation::SwapWithBackup}) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+      int steps = 0;
+      for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("operation " + std::to_string(static_cast<int>(operation)) + ", signal " +
+                     std::to_string(signal) + " before step " + std::to_string(killAt));
+        testsupport::WriteAll(volume, before);
+        std::filesystem::remove(backup);
+        const auto contents = FolderContents(dir.Path());
+        const int status = testsupport::RunInChild([&] {
+          int step = 0;
+          testsupport::ScopedFaultHook hook([&](Step) {
+            if (++step == killAt) ::raise(signal);
+            return 0;
+          });
+          return Perform(operation) ? 1 : 0;
+        });
+        if (status == 0) break;  // the run got past its last step
+        ASSERT_EQ(status, 128 + signal);
+        steps = killAt;
+        if (std::filesystem::exists(backup)) {
+          ASSERT_EQ(ReadAll(backup), Slice(before, 0, BackupSize)) << "a partial backup";
+        }
+        const Bytes after = ReadAll(volume);
+        if (after == before) {
+          if (!std::filesystem::exists(backup)) {
+            EXPECT_EQ(FolderContents(dir.Path()), contents);
+          }
+          continue;
+        }
+        ASSERT_TRUE(std::filesystem::exists(backup)) << "volume changed without a backup";
+        ASSERT_EQ(Message(Restore(volume, backup)), "(success)");
+        EXPECT_EQ(ReadAll(volume), before);
+      }
+      EXPECT_GE(steps, operation == Operation::Backup ? 10 : 17) << "fewer steps than the table";
+    }
+  }
 }
 #endif
 

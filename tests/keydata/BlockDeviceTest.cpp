@@ -63,7 +63,8 @@ TEST_F(BlockDeviceTest, SwapRewritesOnlyTheKeyBlocksOfTheDevice) {
   const Bytes before = ReadAll(Device());
   ASSERT_EQ(before.size(), kDeviceSize);
   const auto failure = testsupport::Run(Device());
-  ASSERT_FALSE(failure.has_value()) << failure->message << ": " << failure->reason.message();
+  ASSERT_FALSE(failure.has_value())
+      << testsupport::Message(failure) << ": " << failure->reason.message();
   const Bytes after = ReadAll(Device());
   EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
   EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
@@ -77,7 +78,7 @@ TEST_F(BlockDeviceTest, DeviceInUseIsRefusedAndLeftAlone) {
     testsupport::HoldingProcess holder(Device(), testsupport::HoldingProcess::By::ExclusiveOpen);
     const auto failure = testsupport::Run(Device());
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, testsupport::OpenVolumeFailed(Device()));
+    EXPECT_EQ(testsupport::Message(failure), testsupport::OpenVolumeFailed(Device()));
     EXPECT_EQ(failure->reason, std::errc::device_or_resource_busy);
     EXPECT_EQ(ReadAll(Device()), before);
   }
@@ -97,7 +98,7 @@ TEST_F(BlockDeviceTest, DeviceInUseIsRefusedAndLeftAlone) {
   const Bytes after = ReadAll(Device());
   EXPECT_EQ(RunProcess({"/usr/bin/umount", mountPoint}).exitCode, 0);
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->message, testsupport::OpenVolumeFailed(Device()));
+  EXPECT_EQ(testsupport::Message(failure), testsupport::OpenVolumeFailed(Device()));
   EXPECT_EQ(failure->reason, std::errc::device_or_resource_busy);
   EXPECT_EQ(testsupport::FirstBlock(after), testsupport::FirstBlock(before));
   EXPECT_EQ(testsupport::SecondBlock(after), testsupport::SecondBlock(before));

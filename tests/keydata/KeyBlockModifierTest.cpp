@@ -240,7 +240,7 @@ TEST_F(KeyBlockModifierTest, VolumeChangedBetweenReadAndWriteIsNotWritten) {
     });
     const keydata::Outcome failure = testsupport::Run(volume);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, OpenVolumeFailed(volume));
+    EXPECT_EQ(testsupport::Message(failure), OpenVolumeFailed(volume));
     EXPECT_EQ(failure->reason, reason);
   }
   // The replacement is untouched, and then kept its cut length.

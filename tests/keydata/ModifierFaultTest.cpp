@@ -6,21 +6,18 @@
 #include <utility>
 
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/keydata/StepTable.hpp"
 
 namespace {
 
 using keydata::KeyBlockAction;
-using platform::fault::Step;
 using testsupport::Bytes;
+using testsupport::Step;
 
 enum class Says { OpenVolume, ReadVolume, WriteVolume, OpenData, ReadData, NoRandom };
 
-struct FaultCase {
-  KeyBlockAction action;
-  Step step;
-  int occurrence;  // which call of that step in the run fails, from 1
-  Says says;
-};
+using FaultCase = testsupport::StepCase<KeyBlockAction, Says>;
+using Phase = testsupport::Phase<Says>;
 
 std::string Text(Says says, const std::string& volume, const std::string& data) {
   switch (says) {
@@ -39,8 +36,6 @@ std::string Text(Says says, const std::string& volume, const std::string& data) 
   }
   return {};
 }
-
-using Phase = std::vector<std::pair<Step, Says>>;
 
 // The steps of a run, phase by phase, with the message a failure of each must give. The volume
 // is opened once and held until its last write.
@@ -61,52 +56,22 @@ const Phase kWriteVolume = {{Step::Examine, Says::OpenVolume}, {Step::Size, Says
                             {Step::Write, Says::WriteVolume},  {Step::Write, Says::WriteVolume},
                             {Step::Flush, Says::WriteVolume},  {Step::Close, Says::WriteVolume}};
 
-// Every step of every action's run, in order, numbered by occurrence.
 std::vector<FaultCase> AllCases() {
-  const std::pair<KeyBlockAction, std::vector<const Phase*>> runs[] = {
+  return testsupport::NumberSteps<KeyBlockAction, Says>({
       {KeyBlockAction::SwapKeyBlocks, {&kReadVolume, &kWriteVolume}},
       {KeyBlockAction::PseudoRandomSecond, {&kReadVolume, &kDrawRandom, &kWriteVolume}},
       {KeyBlockAction::RandomFromFile, {&kReadVolume, &kReadData, &kWriteVolume}},
-  };
-  std::vector<FaultCase> cases;
-  for (const auto& [action, phases] : runs) {
-    std::map<Step, int> counts;
-    for (const Phase* phase : phases) {
-      for (const auto& [step, says] : *phase) {
-        cases.push_back({action, step, ++counts[step], says});
-      }
-    }
-  }
-  return cases;
+  });
 }
 
 std::string Name(const FaultCase& c) {
   static const char* const kActions[] = {"Swap", "PseudoRandom", "FromFile"};
-  static const char* const kSteps[] = {"Open",  "Lock",  "Size",   "Read",   "Write",
-                                       "Flush", "Close", "Random", "Examine"};
-  return std::string(kActions[static_cast<int>(c.action)]) + "_" +
-         kSteps[static_cast<int>(c.step)] + std::to_string(c.occurrence);
+  return testsupport::CaseName(kActions, c);
 }
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << Name(c); }
 
-// Fails the given occurrence of one step with `error`; every other call runs for real. Counts
-// the calls of that step.
-class FailOnce {
- public:
-  FailOnce(Step step, int occurrence, int error, int& seen)
-      : step_(step), occurrence_(occurrence), error_(error), seen_(seen) {}
-  int operator()(Step step) {
-    if (step != step_) return 0;
-    return ++seen_ == occurrence_ ? error_ : 0;
-  }
-
- private:
-  Step step_;
-  int occurrence_;
-  int error_;
-  int& seen_;
-};
+using testsupport::FailOnce;
 
 class ModifierFaultTest : public testsupport::ModifierTest,
                           public ::testing::WithParamInterface<FaultCase> {};
@@ -122,10 +87,10 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndLeavesTheVolumeAsItWas) {
   int seen = 0;
   {
     testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence, EIO, seen));
-    failure = testsupport::Run(volume, c.action, data);
+    failure = testsupport::Run(volume, c.operation, data);
   }
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->message, Text(c.says, volume, data));
+  EXPECT_EQ(testsupport::Message(failure), Text(c.expect, volume, data));
   EXPECT_EQ(failure->reason, std::errc::io_error);  // the OS's reason reaches the caller
   EXPECT_EQ(testsupport::ReadAll(volume), before);
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
@@ -145,12 +110,12 @@ TEST_P(ModifierFaultTest, InterruptedStepIsRetried) {
   keydata::Outcome failure;
   {
     testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence, EINTR, seen));
-    failure = testsupport::Run(volume, c.action, data);
+    failure = testsupport::Run(volume, c.operation, data);
   }
-  EXPECT_FALSE(failure.has_value()) << failure->message;
+  EXPECT_FALSE(failure.has_value()) << testsupport::Message(failure);
   const std::vector<FaultCase> cases = AllCases();
   const auto listed = std::count_if(cases.begin(), cases.end(), [&](const FaultCase& o) {
-    return o.action == c.action && o.step == c.step;
+    return o.operation == c.operation && o.step == c.step;
   });
   EXPECT_EQ(seen, listed + (c.step == Step::Close ? 0 : 1));
   const Bytes after = testsupport::ReadAll(volume);
@@ -179,20 +144,9 @@ TEST(ModifierFaultTable, ListsEveryStepOfACleanRun) {
   for (const KeyBlockAction action :
        {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond,
         KeyBlockAction::RandomFromFile}) {
-    std::vector<std::pair<Step, int>> taken;
-    std::map<Step, int> counts;
-    {
-      testsupport::ScopedFaultHook hook([&](Step step) {
-        taken.emplace_back(step, ++counts[step]);
-        return 0;
-      });
-      ASSERT_TRUE(testsupport::Modify(volume, action, data).ok);
-    }
-    std::vector<std::pair<Step, int>> listed;
-    for (const FaultCase& c : cases) {
-      if (c.action == action) listed.emplace_back(c.step, c.occurrence);
-    }
-    EXPECT_EQ(taken, listed) << "action " << static_cast<int>(action);
+    const auto taken =
+        testsupport::StepsTaken([&] { ASSERT_TRUE(testsupport::Modify(volume, action, data).ok); });
+    EXPECT_EQ(taken, testsupport::Listed(cases, action)) << "action " << static_cast<int>(action);
   }
 }
 

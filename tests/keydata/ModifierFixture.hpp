@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "keydata/KeyBlockModifier.hpp"
+#include "keydata/Layout.hpp"
+#include "keydata/PreparedRun.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -25,15 +27,26 @@ inline RunResult Modify(const std::string& volume, keydata::KeyBlockAction actio
   return result;
 }
 
-// The same run, with the OS's reason for a failure.
+// A prepared run committed at once, with the OS's reason for a failure.
+inline keydata::Outcome Commit(const keydata::Modification& modification) {
+  keydata::PreparedRun run;
+  keydata::Outcome failure = keydata::PreparedRun::Prepare(modification, run);
+  return failure ? failure : run.Commit();
+}
+inline keydata::Outcome Commit(const keydata::Restoration& restoration) {
+  keydata::PreparedRun run;
+  keydata::Outcome failure = keydata::PreparedRun::Prepare(restoration, run);
+  return failure ? failure : run.Commit();
+}
 inline keydata::Outcome Run(const std::string& volume,
                             keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks,
-                            const std::string& dataFile = "") {
-  keydata::Modification modification;
-  modification.volumePath = volume;
-  modification.action = action;
-  modification.dataFilePath = dataFile;
-  return keydata::RunModification(modification);
+                            const std::string& dataFile = "", const std::string& backup = "") {
+  return Commit(keydata::Modification{volume, action, dataFile, backup});
+}
+
+// A failure's message as the window's notifier shows it, or "(success)".
+inline std::string Message(const keydata::Outcome& failure) {
+  return failure ? keydata::NotifyText(*failure) : std::string("(success)");
 }
 
 // The two open-failure messages, exactly as the user sees them.

@@ -60,7 +60,8 @@ TEST_F(ModifierProcessTest, ReadOnlyVolumeIsReadButNotWritten) {
     int unexpected = 0;
     for (const Case& c : cases) {
       const auto failure = testsupport::Run(c.volume, c.action, c.data);
-      unexpected += !failure || failure->message != c.message || failure->reason != c.reason;
+      unexpected +=
+          !failure || testsupport::Message(failure) != c.message || failure->reason != c.reason;
     }
     return unexpected;
   });
@@ -80,13 +81,13 @@ TEST_F(ModifierProcessTest, VolumeHeldByAnotherProcessIsLeftAlone) {
          {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
       const auto failure = testsupport::Run(volume, action);
       ASSERT_TRUE(failure.has_value());
-      EXPECT_EQ(failure->message, OpenVolumeFailed(volume));
+      EXPECT_EQ(testsupport::Message(failure), OpenVolumeFailed(volume));
       EXPECT_EQ(failure->reason, platform::Errc::InUse);
     }
     // As a data file it is held too.
     const auto failure = testsupport::Run(other, KeyBlockAction::RandomFromFile, volume);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, testsupport::OpenDataFailed(volume));
+    EXPECT_EQ(testsupport::Message(failure), testsupport::OpenDataFailed(volume));
     EXPECT_EQ(failure->reason, platform::Errc::InUse);
   }
   EXPECT_EQ(ReadAll(volume), before);
@@ -117,7 +118,7 @@ TEST_F(ModifierProcessTest, SecondRunIsRefusedWhileTheFirstHoldsTheVolume) {
        {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
     const auto failure = testsupport::Run(volume, action);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, OpenVolumeFailed(volume));
+    EXPECT_EQ(testsupport::Message(failure), OpenVolumeFailed(volume));
     EXPECT_EQ(failure->reason, platform::Errc::InUse);
   }
   rendezvous.Resume();

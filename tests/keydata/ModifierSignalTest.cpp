@@ -2,6 +2,7 @@
 // the volume wholly new (or wholly old after a rollback), and only then does the signal end it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,32 @@ struct SignalCase {
   bool ends_new;   // the volume ends swapped; otherwise as it was
 };
 
+std::string SignalName(int signal) {
+  if (signal == SIGRTMIN) return "RTMIN";
+  if (signal == SIGRTMAX) return "RTMAX";
+  if (signal > SIGRTMIN && signal < SIGRTMAX) return "RTMIN" + std::to_string(signal - SIGRTMIN);
+  return sigabbrev_np(signal);
+}
+
 std::string Name(const SignalCase& c) {
-  return std::string(sigabbrev_np(c.signal)) + (c.failWrite ? "_DuringRollback" : "_BetweenWrites");
+  return SignalName(c.signal) + (c.failWrite ? "_DuringRollback" : "_BetweenWrites");
+}
+
+// Every signal whose default action ends the process and that may be caught, each sent by
+// another process between the two writes; a few more during a rollback.
+std::vector<SignalCase> AllCases() {
+  std::vector<SignalCase> cases;
+  for (const int signal :
+       {SIGHUP,  SIGINT, SIGQUIT, SIGTERM,   SIGPIPE,  SIGALRM,      SIGUSR1, SIGUSR2, SIGXFSZ,
+        SIGXCPU, SIGIO,  SIGPWR,  SIGVTALRM, SIGPROF,  SIGSTKFLT,    SIGSYS,  SIGABRT, SIGSEGV,
+        SIGBUS,  SIGFPE, SIGILL,  SIGTRAP,   SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
+    cases.push_back({signal, 0, 2, true});
+  }
+  // The first block is written, the second write fails, and the signal comes as the original
+  // first block goes back.
+  for (const int signal : {SIGTERM, SIGHUP, SIGXFSZ, SIGRTMIN})
+    cases.push_back({signal, 2, 3, false});
+  return cases;
 }
 
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << Name(c); }
@@ -42,6 +67,10 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const rlimit noCore{0, 0};  // the signals that dump core would leave one behind
+    static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+    // Its default action, as the program has it: a sanitizer's handler would report the signal.
+    static_cast<void>(::signal(c.signal, SIG_DFL));
     // A second thread, idle as a toolkit's are: the signal may be delivered to it instead.
     std::thread([] {
       for (;;) ::pause();
@@ -74,13 +103,9 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, ModifierSignalTest,
-    ::testing::Values(SignalCase{SIGINT, 0, 2, true}, SignalCase{SIGTERM, 0, 2, true},
-                      SignalCase{SIGHUP, 0, 2, true},
-                      // The first block is written, the second write fails, and the signal comes
-                      // as the original first block goes back.
-                      SignalCase{SIGTERM, 2, 3, false}, SignalCase{SIGHUP, 2, 3, false}),
-    [](const ::testing::TestParamInfo<SignalCase>& param) { return Name(param.param); });
+INSTANTIATE_TEST_SUITE_P(Signals, ModifierSignalTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<SignalCase>& param) {
+                           return Name(param.param);
+                         });
 
 }  // namespace

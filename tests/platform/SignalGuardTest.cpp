@@ -5,18 +5,25 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tests/support/Files.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace {
 
 // Each signal that would end the process is held while a guard lives, also through a nested
 // guard's end, and ends the process as soon as the outermost guard goes.
 TEST(SignalGuardTest, HoldsEachEndingSignalUntilTheOutermostGuardEnds) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2}) {
-    SCOPED_TRACE(sigabbrev_np(signal));
+  for (const int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGIO,
+        SIGPWR, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(signal);
     int progress[2];
     ASSERT_EQ(::pipe(progress), 0);
     const int status = testsupport::RunInChild([&] {
@@ -68,6 +75,43 @@ TEST(SignalGuardTest, OwnHandlersRunAfterwardsAndIgnoredSignalsStayIgnored) {
     return 0;
   });
   EXPECT_EQ(status, 0);
+}
+
+// A fault of the program's own takes its course at once, guard or not; a SIGXFSZ that its own
+// write caused is dropped, since that write fails with EFBIG and says so.
+TEST(SignalGuardTest, OwnFaultsAreNotHeldAndOwnFileSizeLimitIsTheWritesError) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("limited");
+  const struct {
+    const char* what;
+    void (*fault)(const std::string& file);
+    int status;  // 0: the guard ended and the process went on
+  } cases[] = {
+      {"abort", [](const std::string&) { std::abort(); }, 128 + SIGABRT},
+      {"trap instruction", [](const std::string&) { __builtin_trap(); }, 128 + SIGILL},
+      {"write past the file size limit",
+       [](const std::string& path) {
+         const rlimit limit{1024, RLIM_INFINITY};
+         static_cast<void>(::setrlimit(RLIMIT_FSIZE, &limit));
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+         const char bytes[16] = {};
+         if (::pwrite(fd, bytes, sizeof bytes, 2048) != -1 || errno != EFBIG) ::_exit(20);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int status = testsupport::RunInChild([&] {
+      const rlimit noCore{0, 0};
+      static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+      {
+        const platform::SignalGuard guard;
+        c.fault(file);
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, c.status);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs a real program, the way a user or a script would, and captures what it says.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,10 +32,11 @@ ProcessResult RunProcessUnprivileged(const std::vector<std::string>& argv);
 // could not.
 bool DropRoot();
 
-// Runs `argv` on a new pseudo-terminal; once its output contains `prompt`, types `answer`
-// and a newline. `out` holds everything it wrote to the terminal.
+// Runs `argv` on a new pseudo-terminal; once its output contains `prompt`, calls `meanwhile`
+// (if any) and then types `answer` and a newline. `out` holds everything it wrote to the
+// terminal.
 ProcessResult RunOnTerminal(const std::vector<std::string>& argv, const std::string& prompt,
-                            const std::string& answer);
+                            const std::string& answer, const std::function<void()>& meanwhile = {});
 #endif
 
 }  // namespace testsupport

@@ -114,7 +114,7 @@ ProcessResult RunProcessUnprivileged(const std::vector<std::string>& argv) {
 }
 
 ProcessResult RunOnTerminal(const std::vector<std::string>& argv, const std::string& prompt,
-                            const std::string& answer) {
+                            const std::string& answer, const std::function<void()>& meanwhile) {
   std::vector<char*> args = ArgvOf(argv);
   int terminal = -1;
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -138,6 +138,7 @@ ProcessResult RunOnTerminal(const std::vector<std::string>& argv, const std::str
     }
     result.out.append(buffer, static_cast<std::size_t>(n));
     if (!answered && result.out.find(prompt) != std::string::npos) {
+      if (meanwhile) meanwhile();
       const std::string line = answer + "\n";
       if (::write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
       answered = true;

@@ -1,0 +1,22 @@
+// The backup a run makes: the volume's head written to a new file that has no name until the
+// run names it.
+#pragma once
+
+#include <string>
+
+#include "keydata/Failure.hpp"
+#include "platform/NewFile.hpp"
+
+namespace keydata {
+
+class VolumeSession;
+
+// Reads the head of the volume `volume` holds and writes it, flushed, to an unnamed file that
+// will be named `path`; fails at once if `path` names anything.
+[[nodiscard]] Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
+                                         platform::NewFile& backup);
+
+// Gives the written backup its name, never replacing a file.
+[[nodiscard]] Outcome NameBackup(platform::NewFile& backup, std::error_code& folderNotFlushed);
+
+}  // namespace keydata

@@ -1,0 +1,159 @@
+#include "keydata/PreparedRun.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "keydata/BackupFile.hpp"
+#include "keydata/KeyBlocks.hpp"
+#include "keydata/Layout.hpp"
+#include "keydata/VolumeSession.hpp"
+#include "platform/NewFile.hpp"
+#include "platform/Random.hpp"
+#include "platform/SignalGuard.hpp"
+
+namespace keydata {
+namespace {
+
+// The bytes between the two key blocks, which no run writes: the same in a volume and in every
+// backup taken from it.
+constexpr std::size_t kBetweenSize = SecondKeyBlockOffset - KeyBlockSize;
+using Between = SecretBytes<kBetweenSize>;
+
+constexpr OtherFileKinds kDataFile = {FailureKind::UnableToOpenDataFile,
+                                      FailureKind::UnableToReadDataFile,
+                                      FailureKind::DataFileTooSmall};
+constexpr OtherFileKinds kBackupFile = {
+    FailureKind::UnableToOpenBackup, FailureKind::UnableToReadBackup, FailureKind::BackupTooSmall};
+
+}  // namespace
+
+struct PreparedRun::State {
+  bool irreversible = false;
+  VolumeSession volume;
+  KeyBlocks originals;
+  KeyBlocks blocks;  // what Commit writes
+  platform::NewFile backup;
+  bool hasBackup = false;
+  bool committed = false;
+  std::error_code folderNotFlushed;
+};
+
+PreparedRun::PreparedRun() = default;
+PreparedRun::~PreparedRun() = default;
+PreparedRun::PreparedRun(PreparedRun&&) noexcept = default;
+PreparedRun& PreparedRun::operator=(PreparedRun&&) noexcept = default;
+
+Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run) {
+  auto state = std::make_unique<State>();
+  if (Outcome failure = state->volume.Open(modification.volumePath)) return failure;
+  if (Outcome failure = state->volume.ReadKeyBlocks(state->originals)) return failure;
+  state->blocks = state->originals;
+  KeyBlocks& blocks = state->blocks;
+  switch (modification.action) {
+    case KeyBlockAction::SwapKeyBlocks:
+      std::swap_ranges(blocks.first.begin(), blocks.first.end(), blocks.second.begin());
+      break;
+    case KeyBlockAction::PseudoRandomSecond:
+      if (const std::error_code error = platform::FillRandomBytes(blocks.second)) {
+        return MakeFailure(FailureKind::NoRandomData, {}, error);
+      }
+      state->irreversible = true;
+      break;
+    case KeyBlockAction::RandomFromFile: {
+      const std::array pieces = {FilePiece{0, blocks.second}};
+      if (Outcome failure = state->volume.ReadOtherFile(modification.dataFilePath, KeyBlockSize,
+                                                        pieces, kDataFile)) {
+        return failure;
+      }
+      state->irreversible = true;
+      break;
+    }
+  }
+  if (Outcome failure = state->volume.CheckWritable()) return failure;
+  run.state_ = std::move(state);
+  if (!modification.backupPath.empty()) {
+    if (Outcome failure = run.AddBackup(modification.backupPath)) {
+      run.Abandon();
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
+Outcome PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
+  auto state = std::make_unique<State>();
+  VolumeSession& volume = state->volume;
+  if (Outcome failure = volume.Open(restoration.volumePath)) return failure;
+  if (Outcome failure = volume.ReadKeyBlocks(state->originals)) return failure;
+  Between volumeBetween;
+  if (Outcome failure = volume.Read(KeyBlockSize, volumeBetween.bytes)) return failure;
+  Between backupBetween;
+  const std::array pieces = {FilePiece{0, state->blocks.first},
+                             FilePiece{KeyBlockSize, backupBetween.bytes},
+                             FilePiece{SecondKeyBlockOffset, state->blocks.second}};
+  if (Outcome failure =
+          volume.ReadOtherFile(restoration.backupPath, BackupSize, pieces, kBackupFile)) {
+    return failure;
+  }
+  if (!restoration.force && volumeBetween.bytes != backupBetween.bytes) {
+    return MakeFailure(FailureKind::BackupOfAnotherVolume);
+  }
+  if (Outcome failure = volume.CheckWritable()) return failure;
+  state->irreversible = true;
+  run.state_ = std::move(state);
+  return std::nullopt;
+}
+
+bool PreparedRun::Irreversible() const { return state_ && state_->irreversible; }
+
+const std::string& PreparedRun::VolumePath() const {
+  static const std::string none;
+  return state_ ? state_->volume.Path() : none;
+}
+
+Outcome PreparedRun::AddBackup(const std::string& path) {
+  if (!state_ || state_->committed || state_->hasBackup) {
+    return MakeFailure(FailureKind::UnableToCreateBackup, path,
+                       std::make_error_code(std::errc::operation_not_permitted));
+  }
+  if (Outcome failure = WriteUnnamedBackup(state_->volume, path, state_->backup)) return failure;
+  state_->hasBackup = true;
+  return std::nullopt;
+}
+
+Outcome PreparedRun::Commit() {
+  if (!state_ || state_->committed) {
+    return MakeFailure(FailureKind::UnableToWriteVolume, VolumePath(),
+                       std::make_error_code(std::errc::operation_not_permitted));
+  }
+  State& state = *state_;
+  state.committed = true;
+  if (Outcome failure = state.volume.CheckStillTheVolume()) return failure;
+
+  // From the backup's naming until the blocks are stored, or the originals back and the backup
+  // taken back, a signal would leave one block new and one old, or a backup of a run that never
+  // happened.
+  const platform::SignalGuard holdSignals;
+  if (state.hasBackup) {
+    if (Outcome failure = NameBackup(state.backup, state.folderNotFlushed)) return failure;
+  }
+  bool restored = true;
+  Outcome failure = state.volume.WriteKeyBlocks(state.blocks, state.originals, restored);
+  if (!failure) failure = state.volume.Close(state.originals, restored);
+  if (!failure) return std::nullopt;
+  // The backup is the way back for a volume that could not be restored; otherwise it would be the
+  // backup of a run that never happened.
+  if (state.hasBackup && (!restored || state.backup.Remove())) {
+    failure->keptBackupPath = state.backup.Path();
+    failure->volumeMayBeDamaged = !restored;
+  }
+  return failure;
+}
+
+std::error_code PreparedRun::BackupFolderNotFlushed() const {
+  return state_ ? state_->folderNotFlushed : std::error_code{};
+}
+
+void PreparedRun::Abandon() { state_.reset(); }
+
+}  // namespace keydata

@@ -1,0 +1,42 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Console.hpp"
+#include "platform/Errors.hpp"
+#include "platform/RetryAfterSignal.hpp"
+
+namespace platform {
+
+std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept {
+  const int fd = stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+  while (!text.empty()) {
+    const ssize_t n =
+        RetryAfterSignal(ssize_t{-1}, [&] { return ::write(fd, text.data(), text.size()); });
+    if (n < 0) return LastOsError();
+    if (n == 0) return Errc::IncompleteTransfer;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+bool InputIsTerminal() noexcept { return ::isatty(STDIN_FILENO) != 0; }
+
+// A byte at a time, so nothing typed after the line is taken from the terminal.
+std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
+  line.clear();
+  ended = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = RetryAfterSignal(ssize_t{-1}, [&] { return ::read(STDIN_FILENO, &c, 1); });
+    if (n < 0) return LastOsError();
+    if (n == 0) {
+      ended = true;
+      return {};
+    }
+    if (c == '\n') return {};
+    line += c;
+  }
+}
+
+}  // namespace platform

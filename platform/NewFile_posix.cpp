@@ -1,0 +1,137 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Directory.hpp"
+#include "platform/Errors.hpp"
+#include "platform/FaultInjection.hpp"
+#include "platform/NewFile.hpp"
+#include "platform/RetryAfterSignal.hpp"
+#include "platform/TypeAndIdentity_posix.hpp"
+
+namespace platform {
+namespace {
+
+using fault::Calling;
+using fault::Step;
+
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Anything at all under the name, a dangling link included.
+std::error_code CheckNameFree(const std::string& path) {
+  struct stat entry {};
+  if (::fstatat(AT_FDCWD, path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    return std::make_error_code(std::errc::file_exists);
+  }
+  return errno == ENOENT ? std::error_code{} : LastOsError();
+}
+
+// O_TMPFILE is refused by kernels and file systems that lack it, each in its own way.
+bool LacksUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// An unnamed file in `folder`, or, where the file system has none, one under a temporary name
+// beside the target, made with O_EXCL.
+int CreateUnnamed(const std::string& folder, const std::string& path, std::string& temporary) {
+  const int fd = RetryAfterSignal(-1, [&] {
+    return Calling(Step::Create, -1, [&] {
+      return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, kOwnerOnly);
+    });
+  });
+  if (fd >= 0 || !LacksUnnamedFiles(errno)) return fd;
+  std::string name = folder + "/." + NameOf(path) + ".XXXXXX";
+  const int named = RetryAfterSignal(-1, [&] { return ::mkostemp(name.data(), O_CLOEXEC); });
+  if (named >= 0) temporary = name;
+  return named;
+}
+
+// Links the unnamed file at `path`; a link never replaces what is there.
+int LinkUnnamed(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  // Without /proc, only a process that may read any folder can link a descriptor.
+  if (rc != 0 && errno == ENOENT) rc = ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  return rc;
+}
+
+// Renames the temporary file to `path`, never replacing what is there.
+int RenameTemporary(const std::string& temporary, const std::string& path) {
+  int rc = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    rc = ::link(temporary.c_str(), path.c_str());
+    if (rc == 0) static_cast<void>(::unlink(temporary.c_str()));
+  }
+  return rc;
+}
+
+}  // namespace
+
+std::error_code NewFile::Create(const std::string& path, NewFile& result) noexcept {
+  if (path.find('\0') != std::string::npos) return Errc::InvalidPath;
+  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (const std::error_code error = CheckNameFree(path)) return error;
+  NewFile made;
+  made.path_ = path;
+  const int fd = CreateUnnamed(FolderOf(path), path, made.temporary_);
+  if (fd < 0) return LastOsError();
+  made.file_ = File(fd, {});
+  // The mode asked for may have been narrowed by the umask, never widened; set it in full.
+  if (::fchmod(fd, kOwnerOnly) != 0) return LastOsError();
+  posix::TypeAndIdentity file;
+  if (const int error = posix::QueryTypeAndIdentity(fd, "", file)) return OsError(error);
+  made.id_ = {file.device, file.inode};
+  result = std::move(made);
+  return {};
+}
+
+std::error_code NewFile::Name(std::error_code& folderError) noexcept {
+  folderError = {};
+  if (named_ || !file_.IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  const int rc = RetryAfterSignal(-1, [&] {
+    return Calling(Step::Link, -1, [&] {
+      return temporary_.empty() ? LinkUnnamed(file_.handle_, path_)
+                                : RenameTemporary(temporary_, path_);
+    });
+  });
+  if (rc != 0) return LastOsError();
+  temporary_.clear();
+  named_ = true;
+  if (const std::error_code error = file_.Close()) {
+    static_cast<void>(Remove());
+    return error;
+  }
+  // The data is stored; a folder that may be written but not read cannot be opened to flush
+  // its entry, and that alone is no reason to take a whole backup back.
+  folderError = SyncFolderOf(path_);
+  return {};
+}
+
+std::error_code NewFile::Remove() noexcept {
+  if (!named_) {
+    Discard();
+    return {};
+  }
+  named_ = false;
+  if (const std::error_code error = RemoveCreatedFile(path_, id_)) return error;
+  static_cast<void>(SyncFolderOf(path_));  // it is gone either way
+  return {};
+}
+
+void NewFile::Discard() noexcept {
+  if (!named_ && !temporary_.empty()) static_cast<void>(::unlink(temporary_.c_str()));
+  temporary_.clear();
+  static_cast<void>(file_.Close());
+}
+
+}  // namespace platform
