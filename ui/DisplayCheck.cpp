@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "ui/TerminalText.hpp"
@@ -16,7 +17,9 @@ bool IsSet(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
-// Qt's messages while the application is being made, formatted as Qt would print them.
+// Qt's messages while the application is being made, formatted as Qt would print them. Qt may
+// log from a thread of its own meanwhile.
+std::mutex heldLock;
 std::vector<QString>& HeldMessages() {
   static std::vector<QString> held;
   return held;
@@ -29,6 +32,7 @@ void HoldOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QStri
     std::fflush(stderr);
     std::_Exit(1);  // no abort, so no core dump; nothing of the program has started yet
   }
+  const std::lock_guard<std::mutex> lock(heldLock);
   HeldMessages().push_back(qFormatLogMessage(type, context, message));
 }
 
@@ -63,6 +67,7 @@ DisplayOpenGuard::DisplayOpenGuard() : previous_(qInstallMessageHandler(HoldOrGi
 
 DisplayOpenGuard::~DisplayOpenGuard() {
   qInstallMessageHandler(previous_);
+  const std::lock_guard<std::mutex> lock(heldLock);
   for (const QString& message : HeldMessages()) {
     const QByteArray line = (message + QLatin1Char('\n')).toLocal8Bit();
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
