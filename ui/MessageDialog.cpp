@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/AccessKeys.hpp"
+
 namespace ui {
 namespace {
 
@@ -112,13 +114,14 @@ void MessageDialog::Build(const QString& title, const QString& text, const QStri
     button->setObjectName(choices.size() == 1 ? QStringLiteral("okButton")
                                               : QStringLiteral("choice%1").arg(i));
     connect(button, &QPushButton::clicked, this, [this, i] { done(i); });
+    ActAtOnceOnAccessKey(button);  // as in the window: the answer is given when the key is
     buttons_.push_back(button);
     row->addWidget(button);
   }
   layout->addLayout(row);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
-  okButton()->setDefault(true);
-  okButton()->setFocus();
+  safestButton()->setDefault(true);
+  safestButton()->setFocus();
   FitToScreen();
 }
 

@@ -38,7 +38,8 @@ class MessageDialog : public QDialog {
   QString text() const;
   QString reason() const;  // empty when none is shown
   const std::vector<QPushButton*>& buttons() const { return buttons_; }
-  QPushButton* okButton() const { return buttons_.at(static_cast<std::size_t>(safest_)); }
+  // OK in a message; the safest choice in a question.
+  QPushButton* safestButton() const { return buttons_.at(static_cast<std::size_t>(safest_)); }
 
  protected:
   void reject() override;

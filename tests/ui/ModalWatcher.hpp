@@ -49,7 +49,7 @@ inline ShownMessage Read(ui::MessageDialog& box) {
     captions << button->text();
     if (button->isDefault()) defaultButton = button->text();
   }
-  QPushButton* ok = box.okButton();
+  QPushButton* ok = box.safestButton();
   return {box.windowTitle(),
           box.text(),
           box.reason(),
@@ -77,26 +77,37 @@ class ModalWatcher {
     QTimer poll;
     QElapsedTimer clock;
     clock.start();
+    bool handling = false;  // a handler that waits runs the event loop, and with it this poll
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<ui::MessageDialog*>(modal); box && box->isVisible()) {
-        shown.push_back(Read(*box));
-        QPushButton* answer = box->okButton();
-        if (box->buttons().size() > 1 && onQuestion) {
-          const int index = onQuestion(*box);
-          answer = index < 0 ? nullptr : box->buttons().at(static_cast<std::size_t>(index));
-        }
-        if (answer != nullptr) answer->click();
-      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
-        if (onFileDialog) onFileDialog(*dialog);
-        if (dialog->isVisible()) dialog->reject();
-      } else if (modal != nullptr && clock.elapsed() > 10000) {
-        modal->close();  // an unexpected modal must not hang the test
-      }
+      if (handling) return;
+      handling = true;
+      HandleModal(shown, clock, onFileDialog, onQuestion);
+      handling = false;
     });
     poll.start(5);
     trigger();
     return shown;
+  }
+
+ private:
+  static void HandleModal(std::vector<ShownMessage>& shown, const QElapsedTimer& clock,
+                          const FileDialogHandler& onFileDialog,
+                          const QuestionHandler& onQuestion) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<ui::MessageDialog*>(modal); box && box->isVisible()) {
+      shown.push_back(Read(*box));
+      QPushButton* answer = box->safestButton();
+      if (box->buttons().size() > 1 && onQuestion) {
+        const int index = onQuestion(*box);
+        answer = index < 0 ? nullptr : box->buttons().at(static_cast<std::size_t>(index));
+      }
+      if (answer != nullptr) answer->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
+      if (onFileDialog) onFileDialog(*dialog);
+      if (dialog->isVisible()) dialog->reject();
+    } else if (modal != nullptr && clock.elapsed() > 10000) {
+      modal->close();  // an unexpected modal must not hang the test
+    }
   }
 };
 

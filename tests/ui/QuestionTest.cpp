@@ -122,7 +122,12 @@ TEST_F(QuestionTest, VolumeStaysHeldWhileTheQuestionWaits) {
 }
 
 TEST_F(QuestionTest, OverwriteWritesAndFinishes) {
-  const auto shown = Modify([](ui::MessageDialog&) { return kOverwrite; });
+  const auto shown = Modify([](ui::MessageDialog& question) {
+    // Its access key, as a keyboard user answers.
+    static_cast<void>(QTest::qWaitForWindowActive(&question));
+    QTest::keyClick(&question, Qt::Key_O, Qt::AltModifier);
+    return -1;
+  });
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].text, "Finished.");
   EXPECT_EQ(shown[1].reason, "");
