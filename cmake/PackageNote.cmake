@@ -1,5 +1,5 @@
 # The package metadata note: Linux executables carry their version here, in a `.note.package`
-# section (owner "FDO", type 0xcafe1a7e, a zero-terminated JSON object).
+# section (its owner and type in util/PackageNote.hpp, a zero-terminated JSON object).
 
 set(VEILBOX_NOTE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/PackageNote.cpp.in)
 
@@ -14,6 +14,8 @@ function(veilbox_embed_package_note target json)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_package_note${ARGN}.cpp)
   configure_file(${VEILBOX_NOTE_TEMPLATE} ${source} @ONLY)
   target_sources(${target} PRIVATE ${source})
+  # The note's owner and type come from the header its reader uses.
+  set_source_files_properties(${source} PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # Gives `target` the version block of this project: the numbers come from project(VERSION) alone.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer, then fuzzes the version note reader for a
-# bounded time under AddressSanitizer. Usage: scripts/fuzz.sh [seconds]   (default 60)
+# Builds the fuzz targets with clang and libFuzzer (the fuzz preset, build-fuzz/), then fuzzes
+# the version note reader for a bounded time under AddressSanitizer.
+# Usage: scripts/fuzz.sh [seconds]   (default 60; VEILBOX_JOBS: build jobs, default one per core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
 scripts/install-deps.sh build fuzz
-build_dir=build-fuzz
-CXX=clang++ cmake -S . -B "$build_dir" -DVEILBOX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --preset fuzz
+cmake --build --preset fuzz --parallel "${VEILBOX_JOBS:-$(nproc)}"
 
+build_dir=build-fuzz
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$build_dir/tests/fuzz/fuzz_seed" "$corpus/"

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build-package/ and checks what it holds, with lintian, and the
 # hardening of the programs in it with hardening-check.
-# Usage: scripts/package.sh
+# Usage: scripts/package.sh   (VEILBOX_JOBS: build jobs, default one per core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build package
 
-build_dir=build-package
-cmake -S . -B "$build_dir" -DVEILBOX_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX=/usr -DVEILBOX_WARNINGS_AS_ERRORS=ON
-cmake --build "$build_dir" --parallel "$(nproc)"
+build_dir=build-package  # the package preset's tree
+cmake --preset package
+cmake --build --preset package --parallel "${VEILBOX_JOBS:-$(nproc)}"
 rm -f "$build_dir"/*.deb "$build_dir"/*.ddeb
 (cd "$build_dir" && cpack -G DEB)
 

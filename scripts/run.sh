@@ -11,7 +11,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 scripts/install-deps.sh build run
-build_dir=build-run
-cmake -S . -B "$build_dir" -DVEILBOX_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)" --target veilbox-keydata-swapper
-exec "$build_dir/ui/veilbox-keydata-swapper"
+cmake --preset run >/dev/null
+cmake --build --preset run --parallel "${VEILBOX_JOBS:-$(nproc)}"
+exec build-run/ui/veilbox-keydata-swapper

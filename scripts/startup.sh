@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window's start-up: wall time from launch until its window is mapped under Xvfb, and peak
-# resident memory, beside a minimal Qt 6 dialog program. Prints medians over several runs.
+# resident memory, beside two minimal Qt 6 dialog programs: a bare one that draws no text (so
+# loads no fonts), and one with a label and a button. Prints medians over several runs.
 # Usage: scripts/startup.sh [runs]   (default 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +21,16 @@ measure() {  # name program title
     start=$(date +%s%N)
     /usr/bin/time -f '%M' -o "$work/rss" "$program" 2>/dev/null &
     pid=$!
-    # Polled here: xdotool's own --sync waits half a second between looks.
-    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do sleep 0.002; done
+    # Polled here: xdotool's own --sync waits half a second between looks. A window that never
+    # shows ends the measurement rather than hold it up.
+    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+      if [ $(($(date +%s%N) - start)) -gt 20000000000 ]; then
+        echo "$name: no window after 20 s" >&2
+        pkill -TERM -P "$pid" || true
+        exit 1
+      fi
+      sleep 0.002
+    done
     end=$(date +%s%N)
     sleep 0.3  # let it settle before its memory is read at exit
     pkill -TERM -P "$pid" || true
@@ -37,6 +46,10 @@ measure() {  # name program title
 
 {
   measure window build-bench/ui/veilbox-keydata-swapper 'Veilbox Key Data Swapper'
-  measure minimal build-bench/bench/minimal_qt_dialog 'Minimal Qt dialog'
-} | awk '{ t[$1] = $2; m[$1] = $3; printf "%-8s median %4d ms to the mapped window, peak RSS %6d KiB\n", $1, $2, $3 }
-  END { printf "window / minimal Qt dialog: start-up %.2fx, memory %.2fx\n", t["window"] / t["minimal"], m["window"] / m["minimal"] }'
+  measure bare build-bench/bench/minimal_qt_dialog '^Minimal Qt dialog$'
+  measure text build-bench/bench/minimal_qt_text_dialog '^Minimal Qt text dialog$'
+} | awk '{ t[$1] = $2; m[$1] = $3; printf "%-6s median %4d ms to the mapped window, peak RSS %6d KiB\n", $1, $2, $3 }
+  END {
+    printf "window / bare Qt dialog (no text):      start-up %.2fx, memory %.2fx\n", t["window"] / t["bare"], m["window"] / m["bare"]
+    printf "window / Qt dialog with label, button:  start-up %.2fx, memory %.2fx\n", t["window"] / t["text"], m["window"] / m["text"]
+  }'

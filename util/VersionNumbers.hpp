@@ -1,12 +1,10 @@
-// The four version numbers of an executable, read from its package metadata note.
-// Free of Qt, so that a program can read its own version without loading Qt.
+// The four version numbers of an executable, read from its package metadata note (Windows: its
+// version resource). Free of Qt, so that a program can read its own version without loading Qt.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 
 namespace util {
 
@@ -18,14 +16,10 @@ struct VersionNumbers {
   friend bool operator==(const VersionNumbers&, const VersionNumbers&) = default;
 };
 
-// The "fileVersion" of the executable's version note; an empty name means the running program.
-// Answers nothing for anything that is not an ELF file carrying such a note with exactly four
-// numbers of 0..65535. Never blocks on a FIFO and reads at most what the headers bound.
+// The "fileVersion" of the executable's version note; an empty name means the running program,
+// read as OwnVersionNumbers reads it. Answers nothing for anything that is not an ELF file
+// carrying such a note with exactly four numbers of 0..65535. Opens only regular files, never
+// blocks on a FIFO, takes no lock, and reads at most what the headers bound.
 std::optional<VersionNumbers> GetFileVersionNumbers(const std::string& fileName);
-
-namespace detail {
-// The same reading, on an ELF image in memory.
-std::optional<VersionNumbers> VersionFromElfImage(std::span<const std::uint8_t> image);
-}  // namespace detail
 
 }  // namespace util

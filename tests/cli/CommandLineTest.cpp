@@ -11,9 +11,13 @@
 #if !defined(_WIN32)
 #include "tests/support/HoldingProcess.hpp"
 #endif
+#include "tests/cli/CliProgram.hpp"
+#include "tests/support/ExpectedTexts.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
+
+namespace texts = testsupport::texts;
 
 using testsupport::Bytes;
 using testsupport::FirstBlock;
@@ -22,13 +26,9 @@ using testsupport::ProcessResult;
 using testsupport::ReadAll;
 using testsupport::SecondBlock;
 
-const std::string kProgram = testsupport::ProgramPath(CLI_PROGRAM);
-const std::string kPrompt = "? Type YES to continue: ";
-
-ProcessResult RunCli(std::vector<std::string> args, const std::string& input = "") {
-  args.insert(args.begin(), kProgram);
-  return testsupport::RunProcess(args, input);
-}
+const std::string& kProgram = testsupport::CliProgram();
+const std::string& kPrompt = testsupport::kConfirmationPrompt;
+using testsupport::RunCli;
 
 using CommandLineTest = testsupport::ModifierTest;
 
@@ -79,15 +79,14 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
     std::string err;
   };
   const Case cases[] = {
-      {{"swap", missing}, "Volume file \"" + missing + "\" does not exist\n"},
-      {{"swap", folder}, "Volume file \"" + folder + "\" does not exist\n"},
-      {{"randomize", "-y", missing}, "Volume file \"" + missing + "\" does not exist\n"},
-      {{"swap", small}, "This is not a Veilbox volume - it's WAY too small!\n"},
-      {{"from-file", "-y", volume, smallData},
-       "File containing random data too small. Must be at least 1056 bytes\n"},
+      {{"swap", missing}, texts::DoesNotExist(missing) + "\n"},
+      {{"swap", folder}, texts::DoesNotExist(folder) + "\n"},
+      {{"randomize", "-y", missing}, texts::DoesNotExist(missing) + "\n"},
+      {{"swap", small}, texts::kVolumeTooSmall + "\n"},
+      {{"from-file", "-y", volume, smallData}, texts::kDataTooSmall + "\n"},
       // The CR LF of the message is one line break here; the OS's reason follows on its own.
       {{"from-file", "-y", volume, missing},
-       "Unable to open file containing random data:\n" + missing + "\nNo such file or directory\n"},
+       texts::Printed(texts::kOpenData, missing) + "No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult result = RunCli(c.args);
@@ -109,7 +108,7 @@ TEST_F(CommandLineTest, RefusalsGiveTheirReasonOnALineOfItsOwn) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
   const auto openMessage = [](const std::string& path, const std::string& reason) {
-    return "Unable to open volume file:\n" + path + "\n" + reason + "\n";
+    return texts::Printed(texts::kOpenVolume, path) + reason + "\n";
   };
 
   // Held by another process that locks it.
@@ -260,7 +259,7 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
 #endif
   result = RunCli({"backup", volume, backup});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Unable to create backup file:\n" + backup + "\nFile exists\n");
+  EXPECT_EQ(result.err, texts::Printed(texts::kCreateBackup, backup) + "File exists\n");
 
   result = RunCli({"show", volume});
   EXPECT_EQ(result.exitCode, 0);
@@ -278,7 +277,7 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
   const std::string small = MakeFile("small.bak", 7199, 2);
   result = RunCli({"restore", "--yes", volume, small});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Backup file too small. Must be at least 7200 bytes\n");
+  EXPECT_EQ(result.err, texts::kBackupTooSmall + "\n");
   result = RunCli({"-v", "restore", "--yes", volume, backup});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "Finished.\n");
@@ -292,7 +291,7 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
   EXPECT_EQ(FirstBlock(ReadAll(volume)), SecondBlock(before));
   result = RunCli({"swap", "--backup", beforeSwap, volume});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Unable to create backup file:\n" + beforeSwap + "\nFile exists\n");
+  EXPECT_EQ(result.err, texts::Printed(texts::kCreateBackup, beforeSwap) + "File exists\n");
   EXPECT_EQ(FirstBlock(ReadAll(volume)), SecondBlock(before)) << "swapped without its backup";
 
   // Equal blocks are said to be equal; 1056 zero bytes have this SHA-256 everywhere.
@@ -348,14 +347,13 @@ TEST_F(CommandLineTest, RestoreAsksFirstAndNeverAsksForARunThatMustFail) {
   EXPECT_EQ(SecondBlock(ReadAll(volume)), SecondBlock(ReadAll(foreign)));
 
   const std::pair<std::vector<std::string>, std::string> failing[] = {
-      {{kProgram, "restore", volume, small}, "Backup file too small. Must be at least 7200 bytes"},
-      {{kProgram, "randomize", small}, "This is not a Veilbox volume - it's WAY too small!"},
-      {{kProgram, "from-file", volume, missing},
-       "Unable to open file containing random data:\r\n" + missing},
+      {{kProgram, "restore", volume, small}, texts::kBackupTooSmall},
+      {{kProgram, "randomize", small}, texts::kVolumeTooSmall},
+      {{kProgram, "from-file", volume, missing}, texts::Notified(texts::kOpenData, missing)},
       {{kProgram, "randomize", "--backup", backup, volume},
-       "Unable to create backup file:\r\n" + backup},
+       texts::Notified(texts::kCreateBackup, backup)},
       {{kProgram, "randomize", "--backup", dir.File("no-folder/keys.bak"), volume},
-       "Unable to create backup file:\r\n" + dir.File("no-folder/keys.bak")},
+       texts::Notified(texts::kCreateBackup, dir.File("no-folder/keys.bak"))},
   };
   for (const auto& [args, message] : failing) {
     result = testsupport::RunOnTerminal(args, kPrompt, "YES");

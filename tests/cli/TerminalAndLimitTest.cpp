@@ -5,10 +5,14 @@
 
 #include <filesystem>
 
+#include "tests/cli/CliProgram.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/support/ExpectedTexts.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
+
+namespace texts = testsupport::texts;
 
 using testsupport::Bytes;
 using testsupport::FirstBlock;
@@ -16,13 +20,9 @@ using testsupport::ProcessResult;
 using testsupport::ReadAll;
 using testsupport::SecondBlock;
 
-const std::string kProgram = testsupport::ProgramPath(CLI_PROGRAM);
-const std::string kPrompt = "? Type YES to continue: ";
-
-ProcessResult RunCli(std::vector<std::string> args) {
-  args.insert(args.begin(), kProgram);
-  return testsupport::RunProcess(args);
-}
+const std::string& kProgram = testsupport::CliProgram();
+const std::string& kPrompt = testsupport::kConfirmationPrompt;
+using testsupport::RunCli;
 
 // Runs the program through bash (whose ulimit -f counts 1024-byte blocks), so a limit or a
 // redirection can be set first.
@@ -60,7 +60,7 @@ TEST_F(TerminalAndLimitTest, NamesWithControlCharactersComeOutQuoted) {
     // The folder has no control characters, so the quoting starts with the name's own part.
     const std::string expectedPath =
         c.shown.front() == '\'' ? "'" + shownFolder + c.shown.substr(1) : shownFolder + c.shown;
-    EXPECT_EQ(result.err, "Volume file \"" + expectedPath + "\" does not exist\n");
+    EXPECT_EQ(result.err, texts::DoesNotExist(expectedPath) + "\n");
 
     const std::string volume = MakeFile(c.name, keydata::MinimumVolumeSize, 2);
     result = testsupport::RunOnTerminal({kProgram, "randomize", volume}, kPrompt, "no");
@@ -102,11 +102,11 @@ TEST_F(TerminalAndLimitTest, FileSizeLimitIsRefusedBeforeAnythingIsWritten) {
                                                {"swap", "--backup", backup, volume}}) {
       const ProcessResult result = RunInShell(limit, args);
       EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(args);
-      EXPECT_EQ(result.err, "Unable to write volume file:\n" + volume + "\n" + reason);
+      EXPECT_EQ(result.err, texts::Printed(texts::kWriteVolume, volume) + reason);
     }
     const ProcessResult result = RunInShell(limit, {"backup", volume, backup});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Unable to write backup file:\n" + backup + "\n" + reason);
+    EXPECT_EQ(result.err, texts::Printed(texts::kWriteBackup, backup) + reason);
     EXPECT_EQ(ReadAll(volume), before);
     EXPECT_FALSE(std::filesystem::exists(backup));
   }
@@ -125,7 +125,7 @@ TEST_F(TerminalAndLimitTest, TheQuestionHoldsTheVolume) {
         second = RunCli({"swap", volume});
       });
   EXPECT_EQ(second.exitCode, 1);
-  EXPECT_EQ(second.err, "Unable to open volume file:\n" + volume + "\nin use by another program\n");
+  EXPECT_EQ(second.err, texts::Printed(texts::kOpenVolume, volume) + "in use by another program\n");
   EXPECT_EQ(first.exitCode, 0) << first.out;
   const Bytes after = ReadAll(volume);
   EXPECT_EQ(FirstBlock(after), FirstBlock(before));  // not swapped in between
@@ -167,7 +167,7 @@ TEST_F(TerminalAndLimitTest, RunRefusedForAReadOnlyVolumeLeavesNoBackup) {
     const ProcessResult result =
         testsupport::RunProcessUnprivileged({program, "swap", "--backup", backup, volume});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Unable to open volume file:\n" + volume + "\nPermission denied\n");
+    EXPECT_EQ(result.err, texts::Printed(texts::kOpenVolume, volume) + "Permission denied\n");
     EXPECT_FALSE(std::filesystem::exists(backup));
   }
 }

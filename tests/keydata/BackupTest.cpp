@@ -26,6 +26,7 @@ using testsupport::Message;
 using testsupport::ReadAll;
 using testsupport::Slice;
 using testsupport::Step;
+using testsupport::texts::Notified;
 
 using BackupTest = testsupport::ModifierTest;
 
@@ -105,7 +106,7 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
       keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, "", backup}, run));
   testsupport::WriteAll(backup, testsupport::Pattern(10, 8));  // another program takes the name
   const keydata::Outcome failure = run.Commit();
-  EXPECT_EQ(Message(failure), "Unable to create backup file:\r\n" + backup);
+  EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, backup));
   EXPECT_EQ(failure->reason, std::errc::file_exists);
   EXPECT_EQ(ReadAll(backup), testsupport::Pattern(10, 8));
   EXPECT_EQ(ReadAll(volume), before);
@@ -139,7 +140,8 @@ TEST_F(BackupTest, WithoutUnnamedFilesATemporaryNameServes) {
   ASSERT_EQ(Message(BackUp(volume, backup)), "(success)");
   EXPECT_EQ(ReadAll(backup), Slice(ReadAll(volume), 0, BackupSize));
   creates = 0;
-  EXPECT_EQ(Message(BackUp(volume, existing)), "Unable to create backup file:\r\n" + existing);
+  EXPECT_EQ(Message(BackUp(volume, existing)),
+            Notified(testsupport::texts::kCreateBackup, existing));
   EXPECT_EQ(ReadAll(existing), testsupport::Pattern(100, 3));
   EXPECT_EQ(FolderContents(dir.Path()),
             (std::vector<std::string>{"existing.bak", "keys.bak", "volume.bxf"}));
@@ -186,7 +188,7 @@ TEST_F(BackupTest, BackupIsAlwaysANewFile) {
 #endif
   for (const std::string& path : paths) {
     const keydata::Outcome failure = BackUp(volume, path);
-    EXPECT_EQ(Message(failure), "Unable to create backup file:\r\n" + path);
+    EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, path));
     EXPECT_EQ(failure->reason, std::errc::file_exists);
     // The same refusal when a modification is prepared, before anything is asked or written.
     EXPECT_EQ(Message(testsupport::Run(volume, KeyBlockAction::SwapKeyBlocks, "", path)),
@@ -227,8 +229,7 @@ TEST_F(BackupTest, RestoreRefusesABackupOfAnotherVolume) {
   const std::string backup = dir.File("other.bak");
   ASSERT_FALSE(BackUp(other, backup));
 
-  EXPECT_EQ(Message(Restore(volume, backup)),
-            "This backup was not taken from this volume: the bytes between its key blocks differ");
+  EXPECT_EQ(Message(Restore(volume, backup)), testsupport::texts::kOtherVolume);
   EXPECT_EQ(ReadAll(volume), before);
   ASSERT_EQ(Message(Restore(volume, backup, true)), "(success)");
   const Bytes after = ReadAll(volume);
@@ -242,11 +243,10 @@ TEST_F(BackupTest, RestoreRefusesWhatCannotBeABackup) {
   const Bytes before = ReadAll(volume);
   const std::string small = MakeFile("small.bak", BackupSize - 1, 4);
   const std::string missing = dir.File("missing.bak");
-  const std::string tooSmall = "Backup file too small. Must be at least 7200 bytes";
   const std::pair<std::string, std::string> cases[] = {
-      {small, tooSmall},
-      {missing, "Unable to open backup file:\r\n" + missing},
-      {dir.Path().string(), "Unable to open backup file:\r\n" + dir.Path().string()},
+      {small, testsupport::texts::kBackupTooSmall},
+      {missing, Notified(testsupport::texts::kOpenBackup, missing)},
+      {dir.Path().string(), Notified(testsupport::texts::kOpenBackup, dir.Path().string())},
   };
   for (const auto& [backup, message] : cases) {
     EXPECT_EQ(Message(Restore(volume, backup)), message);
@@ -270,13 +270,13 @@ std::string Replace(std::string text, const std::string& volume, const std::stri
   return text;
 }
 
-const std::string kOpenVolume = "Unable to open volume file:\r\nVOLUME";
-const std::string kReadVolume = "Unable to read volume file:\r\nVOLUME";
-const std::string kWriteVolume = "Unable to write volume file:\r\nVOLUME";
-const std::string kCreateBackup = "Unable to create backup file:\r\nBACKUP";
-const std::string kWriteBackup = "Unable to write backup file:\r\nBACKUP";
-const std::string kOpenBackup = "Unable to open backup file:\r\nBACKUP";
-const std::string kReadBackup = "Unable to read backup file:\r\nBACKUP";
+const std::string kOpenVolume = Notified(testsupport::texts::kOpenVolume, "VOLUME");
+const std::string kReadVolume = Notified(testsupport::texts::kReadVolume, "VOLUME");
+const std::string kWriteVolume = Notified(testsupport::texts::kWriteVolume, "VOLUME");
+const std::string kCreateBackup = Notified(testsupport::texts::kCreateBackup, "BACKUP");
+const std::string kWriteBackup = Notified(testsupport::texts::kWriteBackup, "BACKUP");
+const std::string kOpenBackup = Notified(testsupport::texts::kOpenBackup, "BACKUP");
+const std::string kReadBackup = Notified(testsupport::texts::kReadBackup, "BACKUP");
 const std::string kSucceeds;
 
 const Phase kOpenTheVolume = {
@@ -405,7 +405,7 @@ TEST_F(BackupStepTest, FailedUndoKeepsTheBackupAndSaysWhere) {
   }
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->keptBackupPath, backup);
-  EXPECT_EQ(Message(failure), "Unable to write volume file:\r\n" + volume +
+  EXPECT_EQ(Message(failure), Notified(testsupport::texts::kWriteVolume, volume) +
                                   "\r\nThe volume may be damaged. Its key blocks as they were "
                                   "are kept in:\r\n" +
                                   backup);

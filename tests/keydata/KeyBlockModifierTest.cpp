@@ -33,9 +33,8 @@ using testsupport::SecondBlock;
 
 using KeyBlockModifierTest = testsupport::ModifierTest;
 
-const std::string kTooSmall = "This is not a Veilbox volume - it's WAY too small!";
-const std::string kDataTooSmall =
-    "File containing random data too small. Must be at least 1056 bytes";
+const std::string& kTooSmall = testsupport::texts::kVolumeTooSmall;
+const std::string& kDataTooSmall = testsupport::texts::kDataTooSmall;
 
 TEST_F(KeyBlockModifierTest, SwapExchangesTheBlocksAndTwiceGivesBackTheFile) {
   const std::string volume = MakeVolume();

@@ -20,19 +20,20 @@ using FaultCase = testsupport::StepCase<KeyBlockAction, Says>;
 using Phase = testsupport::Phase<Says>;
 
 std::string Text(Says says, const std::string& volume, const std::string& data) {
+  using namespace testsupport::texts;
   switch (says) {
     case Says::OpenVolume:
-      return "Unable to open volume file:\r\n" + volume;
+      return Notified(kOpenVolume, volume);
     case Says::ReadVolume:
-      return "Unable to read volume file:\r\n" + volume;
+      return Notified(kReadVolume, volume);
     case Says::WriteVolume:
-      return "Unable to write volume file:\r\n" + volume;
+      return Notified(kWriteVolume, volume);
     case Says::OpenData:
-      return "Unable to open file containing random data:\r\n" + data;
+      return Notified(kOpenData, data);
     case Says::ReadData:
-      return "Unable to read file containing random data:\r\n" + data;
+      return Notified(kReadData, data);
     case Says::NoRandom:
-      return "Unable to obtain random data";
+      return kNoRandom;
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include "keydata/KeyBlockModifier.hpp"
 #include "keydata/Layout.hpp"
 #include "keydata/PreparedRun.hpp"
+#include "tests/support/ExpectedTexts.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -51,10 +52,10 @@ inline std::string Message(const keydata::Outcome& failure) {
 
 // The two open-failure messages, exactly as the user sees them.
 inline std::string OpenVolumeFailed(const std::string& path) {
-  return "Unable to open volume file:\r\n" + path;
+  return texts::Notified(texts::kOpenVolume, path);
 }
 inline std::string OpenDataFailed(const std::string& path) {
-  return "Unable to open file containing random data:\r\n" + path;
+  return texts::Notified(texts::kOpenData, path);
 }
 
 // The file with its two key blocks blanked out: equal for two files exactly when they differ in

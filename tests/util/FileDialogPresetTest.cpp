@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 
@@ -62,14 +63,37 @@ TEST_F(FileDialogPresetTest, PresetsARealFileDialog) {
   EXPECT_EQ(dialog.directory().absolutePath(), Resolve("@/sub folder"));
 }
 
-TEST_F(FileDialogPresetTest, LeavesOtherObjectsAlone) {
+TEST_F(FileDialogPresetTest, EmptyAndRelativeFoldersAreTakenFromTheCurrentFolder) {
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(root));
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  util::PresetFileDialog(&dialog, "vol.bxf");
+  const QString here = QDir::currentPath();  // the temporary folder, its links resolved
+  EXPECT_EQ(dialog.directory().absolutePath(), here);
+  EXPECT_EQ(dialog.selectedFiles(), QStringList{here + "/vol.bxf"});
+
+  util::PresetFileDialog(&dialog, "sub folder/new.bxf");
+  EXPECT_EQ(dialog.directory().absolutePath(), here + "/sub folder");
+  EXPECT_EQ(dialog.selectedFiles(), QStringList{here + "/sub folder/new.bxf"});
+  ASSERT_TRUE(QDir::setCurrent(previous));
+}
+
+TEST_F(FileDialogPresetTest, PresetsOnlyTheFileDialogItIsGiven) {
+  // A window holding a file dialog is not one: the dialog inside keeps its folder.
+  QDialog window;
+  QFileDialog inside(&window);
+  inside.setOption(QFileDialog::DontUseNativeDialog);
+  inside.setDirectory(root);
+  util::PresetFileDialog(&window, Resolve("@/sub folder/vol.bxf"));
+  EXPECT_EQ(inside.directory().absolutePath(), root);
+  EXPECT_NE(inside.selectedFiles(), QStringList{Resolve("@/sub folder/vol.bxf")});
+
+  // Dialogs of another kind, and none: a cast that took them for file dialogs would be caught
+  // by the sanitizers' type checks.
   QColorDialog colors;
-  colors.setObjectName("colors");
   util::PresetFileDialog(&colors, Resolve("@/vol.bxf"));
-  EXPECT_EQ(colors.objectName(), "colors");
-  QObject plain;
-  util::PresetFileDialog(&plain, "x");
-  util::PresetFileDialog(nullptr, "x");  // no crash
+  util::PresetFileDialog(nullptr, "x");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "tests/support/Files.hpp"
 #include "tests/support/TempDir.hpp"
+#include "util/ElfNotes.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/PackageNote.hpp"
 
 namespace {
 
@@ -101,7 +103,7 @@ TEST(VersionNumbersTest, OwnVersionComesFromTheMappedNote) {
   const std::string ours = std::string(R"({"fileVersion":"2.3.4.5"})") + '\0';
   for (const std::size_t alignment : {std::size_t{4}, std::size_t{8}}) {
     Bytes two = Note(1, std::string("GNU\0", 4), "abcd", alignment);  // a note of another kind
-    const Bytes package = Note(0xcafe1a7e, fdo, ours, alignment);
+    const Bytes package = Note(util::kPackageNoteType, fdo, ours, alignment);
     two.insert(two.end(), package.begin(), package.end());
     EXPECT_EQ(util::detail::VersionFromNoteBytes(two, alignment), (VersionNumbers{2, 3, 4, 5}));
     // Cut anywhere before the end of its text, the note is not read past its end.
@@ -111,7 +113,8 @@ TEST(VersionNumbersTest, OwnVersionComesFromTheMappedNote) {
       EXPECT_EQ(util::detail::VersionFromNoteBytes(shortened, alignment), std::nullopt) << cut;
     }
   }
-  EXPECT_EQ(util::detail::VersionFromNoteBytes(Note(0xcafe1a7e, "FD", ours, 4), 4), std::nullopt);
+  EXPECT_EQ(util::detail::VersionFromNoteBytes(Note(util::kPackageNoteType, "FD", ours, 4), 4),
+            std::nullopt);
   EXPECT_EQ(util::detail::VersionFromNoteBytes(Note(7, fdo, ours, 4), 4), std::nullopt);
 }
 

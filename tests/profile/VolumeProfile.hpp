@@ -1,0 +1,81 @@
+// What a run may do to a volume, checked call by call on its strace trace. Descriptors are
+// followed, not names: a file is known by what its open returned, through dup and fcntl, until
+// its last descriptor is closed, so a backup written under no name (O_TMPFILE) is followed too.
+//
+// A run passes when
+//   - the volume is opened once, and every read or write of it moves exactly one key block
+//     (1056 bytes at offset 0 or 6144; with AllowHeadRead, a read of the 7200-byte head for a
+//     backup as well), by pread64/pwrite64 or by read/write at the offset lseek set;
+//   - each key block is written exactly once, and nothing else touches the volume: no mapping,
+//     no truncation, no other call on its descriptors, no renaming or removing of its name;
+//   - the volume is written only inside the run: while its descriptor holds the lock and the
+//     signals that would end the process are caught; any other file of its folder only while
+//     the volume is held;
+//   - every file of the folder written (the volume, a backup) is flushed with fdatasync or fsync
+//     on its own descriptor after its last write and before its last descriptor is closed.
+// A result strace injected is no result: a flush, lock or handler it faked did not happen.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/profile/StraceLine.hpp"
+
+namespace profile {
+
+struct ProfileOptions {
+  std::string volume;  // the volume's full path, links resolved
+  bool allowHeadRead = false;
+};
+
+struct VolumeCounts {
+  int opens = 0;
+  int reads = 0;
+  int writes = 0;
+  int flushes = 0;
+};
+
+class VolumeProfile {
+ public:
+  explicit VolumeProfile(ProfileOptions options);
+
+  void Feed(const Call& call);
+  // Ends the trace: files still open count as closed. Returns every breach found, in order.
+  std::vector<std::string> Finish();
+
+  const VolumeCounts& Counts() const { return counts_; }
+
+ private:
+  enum class Kind { Volume, FolderFile };
+  // An open file description: what dup shares, what a lock and a file position belong to.
+  struct OpenFile {
+    Kind kind;
+    std::string path;
+    bool locked = false;
+    bool writtenSinceFlush = false;
+    std::int64_t position = 0;
+  };
+  using Shared = std::shared_ptr<OpenFile>;
+
+  void Opened(const Call& call);
+  void Transfer(const Call& call, OpenFile& file, bool write, std::int64_t offset);
+  void OnTracked(const Call& call, int fd, const Shared& file);
+  void Closing(int fd);
+  bool VolumeHeld() const;
+  bool SignalsCaught() const;
+  void Breach(const Call& call, const std::string& what);
+
+  ProfileOptions options_;
+  std::string folder_;
+  std::map<int, Shared> descriptors_;   // one table: threads share theirs
+  std::map<std::string, bool> caught_;  // by signal name: a handler of the program's is in place
+  std::map<std::uint64_t, int> blockWrites_;
+  std::vector<std::string> breaches_;
+  VolumeCounts counts_;
+};
+
+}  // namespace profile
