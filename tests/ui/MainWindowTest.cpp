@@ -397,7 +397,7 @@ TEST_F(MainWindowTest, ModifyRunsTheActionShownHoweverFastTheKeysCome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     window.activateWindow();  // back from the last case's box: keys go to the active window
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
     const Bytes before = testsupport::ReadAll(volume);
     const auto shown = watcher.Run([&] {
       for (const Qt::Key key : c.accessKeys) QTest::keyClick(&window, key, Qt::AltModifier);

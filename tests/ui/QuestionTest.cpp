@@ -124,7 +124,7 @@ TEST_F(QuestionTest, VolumeStaysHeldWhileTheQuestionWaits) {
 TEST_F(QuestionTest, OverwriteWritesAndFinishes) {
   const auto shown = Modify([](ui::MessageDialog& question) {
     // Its access key, as a keyboard user answers.
-    static_cast<void>(QTest::qWaitForWindowActive(&question));
+    static_cast<void>(QTest::qWaitFor([&] { return QApplication::activeWindow() == &question; }));
     QTest::keyClick(&question, Qt::Key_O, Qt::AltModifier);
     return -1;
   });
