@@ -2,13 +2,17 @@
 #pragma once
 
 class QApplication;
+class QIcon;
 
 namespace ui {
 
 inline constexpr char kApplicationTitle[] = "Veilbox Key Data Swapper";
 
 // Names the application (title of the window, its taskbar entry and every message box) and its
-// desktop entry and icon.
+// desktop entry, and gives every window the program's icon.
 void SetUpApplication(QApplication& app);
+
+// The program's icon in every size it is drawn in, from PNG images built into the program.
+QIcon ProgramIcon();
 
 }  // namespace ui

@@ -1,7 +1,13 @@
 #include "ui/DisplayCheck.hpp"
 
+#include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "ui/TerminalText.hpp"
 
 namespace ui {
 namespace {
@@ -9,6 +15,25 @@ namespace {
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
+}
+
+// Qt's messages while the application is being made, formatted as Qt would print them. Qt may
+// log from a thread of its own meanwhile.
+std::mutex heldLock;
+std::vector<QString>& HeldMessages() {
+  static std::vector<QString> held;
+  return held;
+}
+
+void HoldOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    const QByteArray line = (CannotOpenDisplayMessage() + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);  // no abort, so no core dump; nothing of the program has started yet
+  }
+  const std::lock_guard<std::mutex> lock(heldLock);
+  HeldMessages().push_back(qFormatLogMessage(type, context, message));
 }
 
 }  // namespace
@@ -21,6 +46,33 @@ bool DisplayChosen(int argc, char** argv) {
     }
   }
   return false;
+}
+
+QString CannotOpenDisplayMessage() {
+  QStringList named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (IsSet(name)) {
+      named << QLatin1String(name) + QLatin1Char('=') +
+                   TerminalSafe(QString::fromLocal8Bit(std::getenv(name)).left(200));
+    }
+  }
+  return QStringLiteral(
+             "veilbox-keydata-swapper: cannot open the graphical display (%1); without one, use "
+             "the command-line tool veilbox-keydata instead.")
+      .arg(named.isEmpty() ? QStringLiteral("as the command line names it")
+                           : named.join(QLatin1String(", ")));
+}
+
+DisplayOpenGuard::DisplayOpenGuard() : previous_(qInstallMessageHandler(HoldOrGiveUp)) {}
+
+DisplayOpenGuard::~DisplayOpenGuard() {
+  qInstallMessageHandler(previous_);
+  const std::lock_guard<std::mutex> lock(heldLock);
+  for (const QString& message : HeldMessages()) {
+    const QByteArray line = (message + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+  }
+  HeldMessages().clear();
 }
 
 }  // namespace ui

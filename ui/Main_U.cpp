@@ -1,12 +1,20 @@
 #include "ui/Main_U.hpp"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QShortcut>
 
 #include "keydata/ModifyFlow.hpp"
+#include "ui/AccessKeys.hpp"
 #include "ui/LayoutScale.hpp"
 #include "ui/MessageDialog.hpp"
+#include "ui/ModifyPrompts.hpp"
+#include "ui/PathDrop.hpp"
+#include "ui/ReadmeViewer.hpp"
+#include "ui/WarningColour.hpp"
+#include "ui_Main_U.h"
 #include "util/GeneralUtils.hpp"
 
 namespace {
@@ -37,46 +45,79 @@ std::string ToNativePath(const QString& path) { return QFile::encodeName(path).t
 
 TMain_F::TMain_F(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TMain_F>()) {
   setFont(FormFont());
-  ui.setupUi(this);
-  QPalette warningPalette = ui.Label3->palette();
-  warningPalette.setColor(QPalette::WindowText, Qt::red);
-  ui.Label3->setPalette(warningPalette);
+  ui->setupUi(this);
+  formReady_ = true;
+  ColourWarning();
 
   // The room each caption has in the form's own pixels: a label reaches to 4 pixels short of
   // the control beside or below it; any other control's caption stays inside the control.
   const std::vector<ui::CaptionRoom> captions = {
-      {ui.Label3, {8, 8, 375, 48}},
-      {ui.Label1, {8, 60, 108, 21}},
-      {ui.Label2, {36, 88, 72, 21}},
-      {ui.lblVersion, {12, 244, 215, 21}},
-      {ui.pbBrowse1, ui.pbBrowse1->geometry()},
-      {ui.pbBrowse2, ui.pbBrowse2->geometry()},
-      {ui.pbModify, ui.pbModify->geometry()},
-      {ui.pbClose, ui.pbClose->geometry()},
-      {ui.rbRandomOptions, ui.rbRandomOptions->geometry()},
-      {ui.rbSwapKeyBlocks, ui.rbSwapKeyBlocks->geometry()},
-      {ui.rbPseudoRandomSecond, ui.rbPseudoRandomSecond->geometry()},
-      {ui.rbRandomFromFile, ui.rbRandomFromFile->geometry()},
+      {ui->Label3, {8, 8, 375, 48}},
+      {ui->Label1, {8, 60, 108, 21}},
+      {ui->Label2, {36, 88, 72, 21}},
+      {ui->lblVersion, {12, 244, 215, 21}},
+      {ui->pbBrowse1, ui->pbBrowse1->geometry()},
+      {ui->pbBrowse2, ui->pbBrowse2->geometry()},
+      {ui->pbModify, ui->pbModify->geometry()},
+      {ui->pbClose, ui->pbClose->geometry()},
+      {ui->rbRandomOptions, ui->rbRandomOptions->geometry()},
+      {ui->rbSwapKeyBlocks, ui->rbSwapKeyBlocks->geometry()},
+      {ui->rbPseudoRandomSecond, ui->rbPseudoRandomSecond->geometry()},
+      {ui->rbRandomFromFile, ui->rbRandomFromFile->geometry()},
   };
   FormCreate();  // before measuring: it sets the version label's text
   layoutScale_ = ui::RequiredScale(captions);
   ui::ApplyScale(this, size(), layoutScale_);
 
-  connect(ui.pbBrowse1, &QPushButton::clicked, this, &TMain_F::pbBrowse1Click);
-  connect(ui.pbBrowse2, &QPushButton::clicked, this, &TMain_F::pbBrowse2Click);
-  connect(ui.pbModify, &QPushButton::clicked, this, &TMain_F::pbModifyClick);
-  connect(ui.pbClose, &QPushButton::clicked, this, &TMain_F::pbCloseClick);
+  // What each control does, for screen readers; a control with a caption is named by it (the
+  // path boxes by their labels).
+  ui->pbBrowse1->setAccessibleName(tr("Browse for the volume file"));
+  ui->pbBrowse2->setAccessibleName(tr("Browse for the data file"));
+  ui->lblVersion->setAccessibleName(tr("Version: %1").arg(ui->lblVersion->text()));
+
+  // Modify must run the action the window shows, however fast the keys come.
+  for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui->rbSwapKeyBlocks),
+                                  static_cast<QAbstractButton*>(ui->rbPseudoRandomSecond),
+                                  static_cast<QAbstractButton*>(ui->rbRandomFromFile),
+                                  static_cast<QAbstractButton*>(ui->pbModify)}) {
+    ui::ActAtOnceOnAccessKey(button);
+  }
+  ui::AcceptDroppedFiles(ui->edVolFilename);
+  ui::AcceptDroppedFiles(ui->edRandomFilename);
+
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] { ui::ShowReadme(this); });
+
+  connect(ui->pbBrowse1, &QPushButton::clicked, this, &TMain_F::pbBrowse1Click);
+  connect(ui->pbBrowse2, &QPushButton::clicked, this, &TMain_F::pbBrowse2Click);
+  connect(ui->pbModify, &QPushButton::clicked, this, &TMain_F::pbModifyClick);
+  connect(ui->pbClose, &QPushButton::clicked, this, &TMain_F::pbCloseClick);
+}
+
+TMain_F::~TMain_F() = default;
+
+void TMain_F::ColourWarning() {
+  QPalette warningPalette = ui->Label3->palette();
+  warningPalette.setColor(QPalette::WindowText,
+                          ui::WarningRed(palette().color(QPalette::Active, QPalette::Window)));
+  ui->Label3->setPalette(warningPalette);
+}
+
+void TMain_F::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && formReady_) ColourWarning();
+  QDialog::changeEvent(event);
 }
 
 void TMain_F::FormCreate() {
   // Without a readable version block the label says so rather than show numbers it lacks.
   const std::optional<util::VersionNumbers> version = util::GetFileVersionNumbers("");
-  ui.lblVersion->setText(version
-                             ? QString::asprintf("v%d.%.2d.%.2d.%.4d", version->major,
-                                                 version->minor, version->release, version->build)
-                             : tr("Version unknown"));
+  ui->lblVersion->setText(version
+                              ? QString::asprintf("v%d.%.2d.%.2d.%.4d", version->major,
+                                                  version->minor, version->release, version->build)
+                              : tr("Version unknown"));
 }
 
 // A fresh dialog for every browse, since every browse sets its filter, folder and name anew: a
@@ -102,9 +143,9 @@ void TMain_F::BrowseInto(QLineEdit* box, int filterIndex) {
   if (!chosen.isEmpty()) box->setText(chosen.first());
 }
 
-void TMain_F::pbBrowse1Click() { BrowseInto(ui.edVolFilename, kVolumeFilter); }
+void TMain_F::pbBrowse1Click() { BrowseInto(ui->edVolFilename, kVolumeFilter); }
 
-void TMain_F::pbBrowse2Click() { BrowseInto(ui.edRandomFilename, kDataFileFilter); }
+void TMain_F::pbBrowse2Click() { BrowseInto(ui->edRandomFilename, kDataFileFilter); }
 
 void TMain_F::pbCloseClick() { QDialog::reject(); }
 
@@ -112,34 +153,22 @@ void TMain_F::reject() { pbCloseClick(); }
 
 void TMain_F::pbModifyClick() {
   keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks;
-  if (ui.rbSwapKeyBlocks->isChecked()) {
+  if (ui->rbSwapKeyBlocks->isChecked()) {
     action = keydata::KeyBlockAction::SwapKeyBlocks;
-  } else if (ui.rbPseudoRandomSecond->isChecked()) {
+  } else if (ui->rbPseudoRandomSecond->isChecked()) {
     action = keydata::KeyBlockAction::PseudoRandomSecond;
-  } else if (ui.rbRandomFromFile->isChecked()) {
+  } else if (ui->rbRandomFromFile->isChecked()) {
     action = keydata::KeyBlockAction::RandomFromFile;
   }
   // Both paths exactly as typed.
-  keydata::ModifyPrompts prompts;
-  prompts.askOverwrite = [](const std::string&) { return keydata::OverwriteChoice::Overwrite; };
-  prompts.chooseBackupPath = [](const keydata::BackupSuggestion&) {
-    return std::optional<std::string>();
-  };
-  prompts.report = [this](const keydata::ModifyReport& report) {
-    if (report.ending == keydata::ModifyReport::Ending::Failed) {
-      NotifyUser(keydata::NotifyText(*report.failure));
-    } else if (report.ending == keydata::ModifyReport::Ending::Finished) {
-      NotifyUser(keydata::kFinishedText);
-    }
-  };
-  keydata::PerformModify(ToNativePath(ui.edVolFilename->text()), action,
-                         ToNativePath(ui.edRandomFilename->text()), prompts);
+  keydata::PerformModify(ToNativePath(ui->edVolFilename->text()), action,
+                         ToNativePath(ui->edRandomFilename->text()), ui::WindowPrompts(this));
 }
 
-void TMain_F::NotifyUser(const std::string& text) {
+void TMain_F::NotifyUser(const std::string& text, const std::string& reason) {
   QString shown = QFile::decodeName(QByteArray::fromStdString(text));
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  // No parent: Qt centres a parentless dialog on the screen.
-  ui::MessageDialog box(QApplication::applicationDisplayName(), shown);
-  box.exec();
+  ui::MessageDialog box(QApplication::applicationDisplayName(), shown,
+                        QString::fromLocal8Bit(QByteArray::fromStdString(reason)), this);
+  box.Ask();
 }

@@ -1,8 +1,9 @@
 #include "ui/MessageDialog.hpp"
 
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/AccessKeys.hpp"
 
 namespace ui {
 namespace {
@@ -49,18 +52,32 @@ int WidestLine(const QString& text, const QFontMetrics& metrics) {
 
 }  // namespace
 
-MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget* parent)
+MessageDialog::MessageDialog(const QString& title, const QString& text, const QString& reason,
+                             QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  Build(title, text, reason, {tr("OK")});
+}
+
+MessageDialog::MessageDialog(const QString& title, const QString& text, const QStringList& choices,
+                             int safest, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      body_(new QTextEdit(this)),
-      ok_(new QPushButton(tr("OK"), this)) {
+      safest_(safest) {
+  Build(title, text, {}, choices);
+}
+
+void MessageDialog::Build(const QString& title, const QString& text, const QString& reason,
+                          const QStringList& choices) {
   setWindowTitle(title);
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowModality(Qt::ApplicationModal);
 
   // Plain text, so a path is never taken for markup; read-only, selectable, framed by nothing,
   // on the box's own background.
+  body_ = new QTextEdit(this);
   body_->setObjectName(QStringLiteral("messageText"));
+  body_->setAccessibleName(tr("Message"));
   body_->setReadOnly(true);
   body_->setAcceptRichText(false);
   body_->setFrameShape(QFrame::NoFrame);
@@ -73,23 +90,48 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget*
   body_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
   body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-  // A plain button: a standard one would carry the theme's icon for OK.
-  ok_->setObjectName(QStringLiteral("okButton"));
-  ok_->setDefault(true);
-  ok_->setIcon(QIcon());
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(ok_, QDialogButtonBox::AcceptRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(body_);
-  layout->addWidget(buttons);
+  if (!reason.isEmpty()) {
+    // Apart from the message: the message says what failed, this line why.
+    reason_ = new QLabel(this);
+    reason_->setObjectName(QStringLiteral("reasonText"));
+    reason_->setAccessibleName(tr("Reason"));
+    reason_->setTextFormat(Qt::PlainText);
+    reason_->setText(reason);
+    reason_->setWordWrap(true);
+    reason_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addSpacing(layout->spacing());
+    layout->addWidget(reason_);
+  }
+
+  // Plain buttons in the order given: a standard one would carry the theme's icon, and a button
+  // box would reorder them.
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (int i = 0; i < choices.size(); ++i) {
+    auto* button = new QPushButton(choices.at(i), this);
+    button->setObjectName(choices.size() == 1 ? QStringLiteral("okButton")
+                                              : QStringLiteral("choice%1").arg(i));
+    connect(button, &QPushButton::clicked, this, [this, i] { done(i); });
+    ActAtOnceOnAccessKey(button);  // as in the window: the answer is given when the key is
+    buttons_.push_back(button);
+    row->addWidget(button);
+  }
+  layout->addLayout(row);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
-  ok_->setFocus();
+  safestButton()->setDefault(true);
+  safestButton()->setFocus();
   FitToScreen();
 }
 
+int MessageDialog::Ask() { return exec(); }
+
+void MessageDialog::reject() { done(safest_); }
+
 QString MessageDialog::text() const { return body_->toPlainText(); }
+
+QString MessageDialog::reason() const { return reason_ != nullptr ? reason_->text() : QString(); }
 
 void MessageDialog::FitToScreen() {
   const QScreen* screen =
@@ -97,14 +139,17 @@ void MessageDialog::FitToScreen() {
   const QRect available = screen->availableGeometry();
   const QMargins margins = layout()->contentsMargins();
   const int spacing = layout()->spacing();
-  const int buttonsHeight = ok_->sizeHint().height();
+  int buttonsWidth = 0;
+  int buttonsHeight = 0;
+  for (const QPushButton* button : buttons_) {
+    buttonsWidth += button->sizeHint().width() + spacing;
+    buttonsHeight = std::max(buttonsHeight, button->sizeHint().height());
+  }
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 
   const int maxBoxWidth = available.width() - kFrameWidth;
   const int maxBoxHeight = available.height() - kTitleBarHeight - kFrameWidth;
   const int maxTextWidth = maxBoxWidth - margins.left() - margins.right() - scrollBar;
-  const int maxTextHeight =
-      maxBoxHeight - margins.top() - margins.bottom() - spacing - buttonsHeight;
 
   const QFontMetrics metrics(body_->font());
   const QString text = body_->toPlainText();
@@ -114,23 +159,32 @@ void MessageDialog::FitToScreen() {
   titleFont.setBold(true);
   const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) +
                          4 * (QFontMetrics(titleFont).height() + 8);
-  const int minTextWidth =
-      std::max(titleWidth - margins.left() - margins.right(), ok_->sizeHint().width());
+  const int minTextWidth = std::max(titleWidth - margins.left() - margins.right(), buttonsWidth);
 
   // Wide enough for short lines unbroken; widened towards the screen's width while the text is
   // too tall for the screen.
+  const QString widest = reason_ != nullptr ? text + QLatin1Char('\n') + reason_->text() : text;
   int textWidth =
-      std::clamp(WidestLine(text, metrics), std::min(minTextWidth, maxTextWidth),
+      std::clamp(WidestLine(widest, metrics), std::min(minTextWidth, maxTextWidth),
                  std::max(std::min(kComfortableColumns * metrics.averageCharWidth(), maxTextWidth),
                           std::min(minTextWidth, maxTextWidth)));
+  const auto reasonHeight = [&](int width) {
+    return reason_ != nullptr ? 3 * spacing + reason_->heightForWidth(width) : 0;
+  };
+  const auto maxTextHeight = [&](int width) {
+    return maxBoxHeight - margins.top() - margins.bottom() - spacing - buttonsHeight -
+           reasonHeight(width);
+  };
   int textHeight = TextHeight(text, body_->font(), textWidth);
-  while (textHeight > maxTextHeight && textWidth < maxTextWidth) {
+  while (textHeight > maxTextHeight(textWidth) && textWidth < maxTextWidth) {
     textWidth = std::min(maxTextWidth, textWidth + textWidth / 4);
     textHeight = TextHeight(text, body_->font(), textWidth);
   }
-  const bool scrolls = textHeight > maxTextHeight;
+  const bool scrolls = textHeight > maxTextHeight(textWidth);
   body_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  body_->setFixedSize(textWidth + (scrolls ? scrollBar : 0), std::min(textHeight, maxTextHeight));
+  const int bodyWidth = textWidth + (scrolls ? scrollBar : 0);
+  body_->setFixedSize(bodyWidth, std::min(textHeight, maxTextHeight(textWidth)));
+  if (reason_ != nullptr) reason_->setFixedSize(bodyWidth, reason_->heightForWidth(bodyWidth));
   adjustSize();
   setFixedSize(size());
 }

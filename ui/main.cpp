@@ -1,19 +1,27 @@
 // Veilbox Key Data Swapper: the window's start-up. Closing the window ends the program.
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 #include "ui/Application.hpp"
+#include "ui/CommandLine.hpp"
 #include "ui/DisplayCheck.hpp"
 #include "ui/Main_U.hpp"
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = ui::AnswerInfoOptions(argc, argv)) return *answered;
   if (!ui::DisplayChosen(argc, argv)) {
     std::fprintf(stderr, "%s\n", ui::kNoDisplayMessage);
     return 1;
   }
-  QApplication app(argc, argv);
-  ui::SetUpApplication(app);
+  std::optional<QApplication> app;
+  {
+    const ui::DisplayOpenGuard guard;
+    app.emplace(argc, argv);
+  }
+  if (const std::optional<int> refused = ui::RefuseOtherArguments(*app)) return *refused;
+  ui::SetUpApplication(*app);
   TMain_F mainWindow;
   mainWindow.show();
-  return app.exec();
+  return app->exec();
 }

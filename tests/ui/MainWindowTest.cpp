@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -13,6 +15,7 @@
 #include "tests/ui/ModalWatcher.hpp"
 #include "ui/Application.hpp"
 #include "ui/Main_U.hpp"
+#include "ui/WarningColour.hpp"
 
 namespace {
 
@@ -141,7 +144,8 @@ TEST_F(MainWindowTest, ControlsAreAsDesignedScaledByOneFactor) {
   const auto* warning = Find<QLabel>("Label3");
   EXPECT_TRUE(warning->wordWrap());
   EXPECT_TRUE(warning->font().bold());
-  EXPECT_EQ(warning->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(warning->palette().color(QPalette::WindowText),
+            ui::WarningRed(window.palette().color(QPalette::Window)));
   EXPECT_TRUE(Find<QPushButton>("pbModify")->isDefault());
   EXPECT_TRUE(Find<QRadioButton>("rbSwapKeyBlocks")->isChecked());
   EXPECT_EQ(Find<QLabel>("Label1")->buddy(), Find<QWidget>("edVolFilename"));
@@ -221,8 +225,7 @@ TEST_F(MainWindowTest, AccessKeysMoveTheFocus) {
       {Qt::Key_E, "rbRandomFromFile"},
   };
   for (const auto& [key, name] : keys) {
-    QTest::keyClick(&window, key, Qt::AltModifier);
-    QTest::qWait(150);  // a button's access key clicks it after a short visible press
+    QTest::keyClick(&window, key, Qt::AltModifier);  // acts before it returns: no waiting
     EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(name)) << name;
     if (auto* radio = qobject_cast<QRadioButton*>(Find<QWidget>(name))) {
       EXPECT_TRUE(radio->isChecked()) << name;
@@ -235,10 +238,7 @@ TEST_F(MainWindowTest, AltMAndEnterInEitherBoxRunModify) {
   Type("edVolFilename", missing);
   const std::vector<QString> expected = {"Volume file \"" + missing + "\" does not exist"};
 
-  EXPECT_EQ(Texts(watcher.Run([&] {
-              QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
-              QTest::qWait(300);  // the access key's press lasts a moment before the click
-            })),
+  EXPECT_EQ(Texts(watcher.Run([&] { QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier); })),
             expected);
   for (const char* box : {"edVolFilename", "edRandomFilename"}) {
     Find<QLineEdit>(box)->setFocus();
@@ -277,22 +277,26 @@ TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
   const std::string unicode = MakeFile("t\xc3\xa9st <b>vol.bxf", 7200);
   const Bytes before = testsupport::ReadAll(volume);
   const QString folder = QString::fromStdString(dir.Path().string());
+  const QString missingData = QString::fromStdString(dir.File("missing.dat"));
 
   struct Case {
     QString volume;
     const char* action;
     QString data;
     QString message;
+    QString reason;  // the OS's, beneath the message
   };
   const Case cases[] = {
-      {"", "rbSwapKeyBlocks", "", "Volume file \"\" does not exist"},
-      {folder, "rbSwapKeyBlocks", "", "Volume file \"" + folder + "\" does not exist"},
+      {"", "rbSwapKeyBlocks", "", "Volume file \"\" does not exist", ""},
+      {folder, "rbSwapKeyBlocks", "", "Volume file \"" + folder + "\" does not exist", ""},
       {QString::fromStdString(volume), "rbRandomFromFile", "",
-       "Unable to open file containing random data:\n"},
+       "Unable to open file containing random data:\n", "No such file or directory"},
+      {QString::fromStdString(volume), "rbRandomFromFile", missingData,
+       "Unable to open file containing random data:\n" + missingData, "No such file or directory"},
       {QString::fromStdString(small), "rbSwapKeyBlocks", "",
-       "This is not a Veilbox volume - it's WAY too small!"},
+       "This is not a Veilbox volume - it's WAY too small!", ""},
       {QString::fromStdString(volume), "rbRandomFromFile", QString::fromStdString(smallData),
-       "File containing random data too small. Must be at least 1056 bytes"},
+       "File containing random data too small. Must be at least 1056 bytes", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
@@ -302,8 +306,21 @@ TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
     const auto shown = ClickModify();
     EXPECT_EQ(Texts(shown), std::vector<QString>{c.message});
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].reason, c.reason);
     EXPECT_EQ(shown[0].title, kTitle);
     EXPECT_FALSE(shown[0].hasIcon);
+  }
+  // Held by another run: the reason says by what.
+  {
+    keydata::PreparedRun holder;
+    ASSERT_FALSE(keydata::PreparedRun::Prepare(
+        keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, {}, {}}, holder));
+    Type("edVolFilename", QString::fromStdString(volume));
+    QTest::mouseClick(Find<QRadioButton>("rbSwapKeyBlocks"), Qt::LeftButton);
+    const auto shown = ClickModify();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Unable to open volume file:\n" + QString::fromStdString(volume));
+    EXPECT_EQ(shown[0].reason, "in use by another program");
   }
   EXPECT_EQ(testsupport::ReadAll(volume), before);
 
@@ -359,6 +376,113 @@ TEST_F(MainWindowTest, BrowseOpensWhereTheBoxPointsAndReturnsTheFullPath) {
   browse("pbBrowse1", &mode, &directory, &name, &filter, QString::fromStdString(volume));
   EXPECT_EQ(filter, "Veilbox volumes (*.bxf)");  // chosen again on every click
   EXPECT_EQ(Find<QLineEdit>("edVolFilename")->text(), QString::fromStdString(volume));
+}
+
+// Keys as fast as they come: Modify runs the action the window shows once they are handled,
+// never the one checked before the last access key.
+TEST_F(MainWindowTest, ModifyRunsTheActionShownHoweverFastTheKeysCome) {
+  const std::string volume = MakeVolume();
+  Type("edVolFilename", QString::fromStdString(volume));
+  struct Case {
+    std::vector<Qt::Key> accessKeys;  // each with Alt, then Enter at once
+    const char* shown;
+    bool asks;  // randomize asks first (and is cancelled here); swap asks nothing
+  };
+  const Case cases[] = {
+      {{Qt::Key_R}, "rbPseudoRandomSecond", true},
+      {{Qt::Key_R, Qt::Key_S}, "rbSwapKeyBlocks", false},
+      {{Qt::Key_S, Qt::Key_R}, "rbPseudoRandomSecond", true},
+      {{Qt::Key_E, Qt::Key_R, Qt::Key_S}, "rbSwapKeyBlocks", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    window.activateWindow();  // back from the last case's box: keys go to the active window
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    const Bytes before = testsupport::ReadAll(volume);
+    const auto shown = watcher.Run([&] {
+      for (const Qt::Key key : c.accessKeys) QTest::keyClick(&window, key, Qt::AltModifier);
+      QTest::keyClick(&window, Qt::Key_Return);
+    });
+    QTest::qWait(200);  // a late click, were there one, would land by now
+    EXPECT_TRUE(Find<QRadioButton>(c.shown)->isChecked());
+    const Bytes after = testsupport::ReadAll(volume);
+    ASSERT_EQ(shown.size(), 1u);
+    if (c.asks) {
+      EXPECT_EQ(shown[0].buttonCount, 3) << shown[0].text.toStdString();
+      EXPECT_EQ(after, before);  // cancelled
+    } else {
+      EXPECT_EQ(shown[0].text, "Finished.");
+      EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
+      EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
+    }
+  }
+}
+
+// Each action through the real window, the question answered with Overwrite: the bytes it must
+// write, nothing else touched, and "Finished." alone at the end.
+TEST_F(MainWindowTest, EachActionWritesItsOwnBytes) {
+  const std::string data = MakeFile("data.dat", 4000, 9);
+  const Bytes dataBytes = testsupport::ReadAll(data);
+  enum class Expect { Swapped, SecondRandom, SecondFromData };
+  struct Case {
+    const char* radio;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"rbSwapKeyBlocks", Expect::Swapped},
+      {"rbPseudoRandomSecond", Expect::SecondRandom},
+      {"rbRandomFromFile", Expect::SecondFromData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    const std::string volume = MakeVolume();  // a fresh one each time
+    const Bytes before = testsupport::ReadAll(volume);
+    Type("edVolFilename", QString::fromStdString(volume));
+    Type("edRandomFilename", QString::fromStdString(data));
+    QTest::mouseClick(Find<QRadioButton>(c.radio), Qt::LeftButton);
+    const auto shown =
+        watcher.Run([&] { QTest::mouseClick(Find<QPushButton>("pbModify"), Qt::LeftButton); }, {},
+                    [](ui::MessageDialog&) { return 1; });  // Overwrite
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, "Finished.");
+    EXPECT_EQ(shown.back().reason, "");
+    EXPECT_EQ(shown.size(), c.expect == Expect::Swapped ? 1u : 2u) << "a question first, or none";
+
+    const Bytes after = testsupport::ReadAll(volume);
+    EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
+    const Bytes first = testsupport::FirstBlock(after);
+    const Bytes second = testsupport::SecondBlock(after);
+    switch (c.expect) {
+      case Expect::Swapped:
+        EXPECT_EQ(first, testsupport::SecondBlock(before));
+        EXPECT_EQ(second, testsupport::FirstBlock(before));
+        break;
+      case Expect::SecondRandom:
+        EXPECT_EQ(first, testsupport::FirstBlock(before));
+        EXPECT_NE(second, testsupport::SecondBlock(before));
+        EXPECT_NE(second, testsupport::FirstBlock(before));
+        EXPECT_NE(second, testsupport::Slice(dataBytes, 0, keydata::KeyBlockSize));
+        break;
+      case Expect::SecondFromData:
+        EXPECT_EQ(first, testsupport::FirstBlock(before));
+        EXPECT_EQ(second, testsupport::Slice(dataBytes, 0, keydata::KeyBlockSize));
+        break;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, WindowHasTheProgramsIconInEverySize) {
+  const QIcon icon = ui::ProgramIcon();
+  const QList<QSize> sizes = icon.availableSizes();
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    EXPECT_TRUE(sizes.contains(QSize(size, size)));
+    const QImage image = icon.pixmap(QSize(size, size)).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size));
+    EXPECT_NE(image.pixelColor(size / 2, size / 2).alpha(), 0) << "drawn, not blank";
+  }
+  EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_EQ(window.windowIcon().availableSizes(), sizes);
 }
 
 TEST_F(MainWindowTest, VersionLabelShowsTheProgramsVersion) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/ui/ModalWatcher.hpp"
 #include "ui/Application.hpp"
@@ -16,9 +17,9 @@ namespace {
 
 using testsupport::ShownMessage;
 
-ShownMessage Notify(TMain_F& window, const std::string& text) {
+ShownMessage Notify(TMain_F& window, const std::string& text, const std::string& reason = {}) {
   testsupport::ModalWatcher watcher;
-  const auto shown = watcher.Run([&] { window.NotifyUser(text); });
+  const auto shown = watcher.Run([&] { window.NotifyUser(text, reason); });
   EXPECT_EQ(shown.size(), 1u);
   return shown.empty() ? ShownMessage{} : shown.front();
 }
@@ -62,6 +63,41 @@ TEST_F(MessageBoxTest, ShortMessageIsSmallButAsWideAsItsCaption) {
   // Lines as the message has them, and nothing taken for markup.
   const ShownMessage lines = Notify(window, "Unable to open volume file:\r\n/tmp/<b>x</b>.bxf");
   EXPECT_EQ(lines.text, "Unable to open volume file:\n/tmp/<b>x</b>.bxf");
+}
+
+// The OS's reason on a label of its own beneath the message, and the box over the window.
+TEST_F(MessageBoxTest, ReasonStandsApartBeneathTheMessageAndTheBoxOpensOverTheWindow) {
+  window.move(40, 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QRect textPlace, reasonPlace;
+  testsupport::ModalWatcher watcher;
+  watcher.Run([&] {
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<ui::MessageDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      textPlace = box->findChild<QWidget*>("messageText")->geometry();
+      reasonPlace = box->findChild<QWidget*>("reasonText")->geometry();
+    });
+    window.NotifyUser("Unable to open volume file:\r\n/home/me/my.bxf", "Permission denied");
+  });
+  EXPECT_FALSE(textPlace.isEmpty());
+  EXPECT_GT(reasonPlace.top(), textPlace.bottom()) << "beneath, not beside";
+
+  const ShownMessage shown =
+      Notify(window, "Unable to open volume file:\r\n/home/me/my.bxf", "Permission denied");
+  EXPECT_EQ(shown.text, "Unable to open volume file:\n/home/me/my.bxf") << "the message alone";
+  EXPECT_EQ(shown.reason, "Permission denied");
+  EXPECT_EQ(shown.parent, &window);
+  EXPECT_TRUE(window.frameGeometry().contains(shown.frame.center())) << "over the window";
+  EXPECT_EQ(Notify(window, "Finished.").reason, "") << "no reason, no line for it";
+
+  // A long path and a reason still fit the screen, OK included.
+  const std::string path = "/" + std::string(3000, 'p');
+  const ShownMessage longOne =
+      Notify(window, "Unable to write volume file:\r\n" + path, "Input/output error");
+  EXPECT_TRUE(screen.contains(longOne.frame));
+  EXPECT_TRUE(screen.contains(longOne.okButton));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Catches the real modal dialogs a window opens: while a trigger runs, polls for the active modal
-// widget; records each message box and closes it with its button; hands each file dialog to a
-// handler that reads and closes it.
+// widget; records each message box and question and closes it with a button; hands each file
+// dialog to a handler that reads and closes it.
 #pragma once
 
 #include <QApplication>
@@ -25,10 +25,14 @@ namespace testsupport {
 struct ShownMessage {
   QString title;
   QString text;
-  bool hasIcon;  // a picture anywhere in the box, on its buttons too
+  QString reason;  // the OS's reason, beneath the text; empty when none is shown
+  bool hasIcon;    // a picture anywhere in the box, on its buttons too
   int buttonCount;
-  QRect frame;     // the box on the screen
-  QRect okButton;  // in screen coordinates
+  QStringList buttons;    // captions, left to right
+  QString defaultButton;  // the one Enter presses
+  QRect frame;            // the box on the screen
+  QRect okButton;         // the safest button, in screen coordinates
+  QWidget* parent;
 };
 
 // What a message box shows, read from its widgets.
@@ -37,43 +41,73 @@ inline ShownMessage Read(ui::MessageDialog& box) {
   for (const QLabel* label : box.findChildren<QLabel*>()) {
     hasIcon = hasIcon || !label->pixmap().isNull();
   }
-  const QList<QAbstractButton*> buttons = box.findChildren<QAbstractButton*>();
-  for (const QAbstractButton* button : buttons) hasIcon = hasIcon || !button->icon().isNull();
-  QPushButton* ok = box.okButton();
+  const QList<QAbstractButton*> all = box.findChildren<QAbstractButton*>();
+  for (const QAbstractButton* button : all) hasIcon = hasIcon || !button->icon().isNull();
+  QStringList captions;
+  QString defaultButton;
+  for (const QPushButton* button : box.buttons()) {
+    captions << button->text();
+    if (button->isDefault()) defaultButton = button->text();
+  }
+  QPushButton* ok = box.safestButton();
   return {box.windowTitle(),
           box.text(),
+          box.reason(),
           hasIcon,
-          static_cast<int>(buttons.size()),
+          static_cast<int>(all.size()),
+          captions,
+          defaultButton,
           box.frameGeometry(),
-          QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())};
+          QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()),
+          box.parentWidget()};
 }
 
 class ModalWatcher {
  public:
   using FileDialogHandler = std::function<void(QFileDialog&)>;
+  // The index of the button to press in a question, or -1 when the handler answered it itself
+  // (with a key); a question without a handler is answered with its safest button.
+  using QuestionHandler = std::function<int(ui::MessageDialog&)>;
 
   // Runs `trigger`, which returns once every modal it opened is closed.
   std::vector<ShownMessage> Run(const std::function<void()>& trigger,
-                                FileDialogHandler onFileDialog = {}) {
+                                FileDialogHandler onFileDialog = {},
+                                QuestionHandler onQuestion = {}) {
     std::vector<ShownMessage> shown;
     QTimer poll;
     QElapsedTimer clock;
     clock.start();
+    bool handling = false;  // a handler that waits runs the event loop, and with it this poll
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<ui::MessageDialog*>(modal); box && box->isVisible()) {
-        shown.push_back(Read(*box));
-        box->okButton()->click();
-      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
-        if (onFileDialog) onFileDialog(*dialog);
-        if (dialog->isVisible()) dialog->reject();
-      } else if (modal != nullptr && clock.elapsed() > 10000) {
-        modal->close();  // an unexpected modal must not hang the test
-      }
+      if (handling) return;
+      handling = true;
+      HandleModal(shown, clock, onFileDialog, onQuestion);
+      handling = false;
     });
     poll.start(5);
     trigger();
     return shown;
+  }
+
+ private:
+  static void HandleModal(std::vector<ShownMessage>& shown, const QElapsedTimer& clock,
+                          const FileDialogHandler& onFileDialog,
+                          const QuestionHandler& onQuestion) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<ui::MessageDialog*>(modal); box && box->isVisible()) {
+      shown.push_back(Read(*box));
+      QPushButton* answer = box->safestButton();
+      if (box->buttons().size() > 1 && onQuestion) {
+        const int index = onQuestion(*box);
+        answer = index < 0 ? nullptr : box->buttons().at(static_cast<std::size_t>(index));
+      }
+      if (answer != nullptr) answer->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
+      if (onFileDialog) onFileDialog(*dialog);
+      if (dialog->isVisible()) dialog->reject();
+    } else if (modal != nullptr && clock.elapsed() > 10000) {
+      modal->close();  // an unexpected modal must not hang the test
+    }
   }
 };
 

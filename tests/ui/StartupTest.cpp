@@ -1,10 +1,15 @@
-// The real program, started as a user would start it without a desktop.
+// The real program, started as a user would start it without a desktop, or with a display that
+// is gone, or to ask for its help or version.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "tests/support/Process.hpp"
 #include "ui/DisplayCheck.hpp"
 
 namespace {
+
+using testsupport::RunProcess;
 
 TEST(StartupTest, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
   const std::vector<std::vector<std::string>> environments = {
@@ -12,13 +17,82 @@ TEST(StartupTest, WithoutADisplayItSaysSoInOneLineAndExitsOne) {
       {"PATH=/usr/bin:/bin", "DISPLAY=", "WAYLAND_DISPLAY="},  // set but empty is no display
   };
   for (const auto& environment : environments) {
-    const testsupport::ProcessResult result =
-        testsupport::RunProcess({UI_PROGRAM}, "", environment);
+    const testsupport::ProcessResult result = RunProcess({UI_PROGRAM}, "", environment);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, std::string(ui::kNoDisplayMessage) + "\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_NE(std::string(ui::kNoDisplayMessage).find("veilbox-keydata instead"), std::string::npos);
+}
+
+// A display number no X server answers on: no socket, no lock file.
+std::string StaleDisplay() {
+  for (int n = 97; n < 400; ++n) {
+    const std::string number = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+        !std::filesystem::exists("/tmp/.X" + number + "-lock")) {
+      return ":" + number;
+    }
+  }
+  return ":0";
+}
+
+TEST(StartupTest, DisplayThatCannotBeOpenedGetsOneLineAndStatusOneNotAnAbort) {
+  const std::string display = StaleDisplay();
+  ASSERT_NE(display, ":0");
+  const std::vector<std::vector<std::string>> environments = {
+      {"PATH=/usr/bin:/bin", "DISPLAY=" + display},
+      {"PATH=/usr/bin:/bin", "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
+      {"PATH=/usr/bin:/bin", "WAYLAND_DISPLAY=gone-0", "XDG_RUNTIME_DIR=/nonexistent",
+       "QT_QPA_PLATFORM=wayland"},
+  };
+  for (const auto& environment : environments) {
+    SCOPED_TRACE(environment.back());
+    const testsupport::ProcessResult result = RunProcess({UI_PROGRAM}, "", environment);
+    EXPECT_EQ(result.exitCode, 1) << "128 + 6 would be Qt's abort";
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;  // one line
+    EXPECT_EQ(result.err.rfind("veilbox-keydata-swapper: cannot open the graphical display (", 0),
+              0u)
+        << result.err;
+    EXPECT_NE(result.err.find("use the command-line tool veilbox-keydata instead."),
+              std::string::npos);
+  }
+  // The display named is the one the environment gives, so the user sees which is stale.
+  const auto result = RunProcess({UI_PROGRAM}, "", {{"PATH=/usr/bin:/bin", "DISPLAY=" + display}});
+  EXPECT_NE(result.err.find("(DISPLAY=" + display + ")"), std::string::npos) << result.err;
+}
+
+TEST(StartupTest, HelpAndVersionPrintAndExitZeroWithoutAnyDisplay) {
+  const std::vector<std::vector<std::string>> environments = {
+      {"PATH=/usr/bin:/bin"},                               // no display at all
+      {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"},  // one that would open: no window
+  };
+  for (const auto& environment : environments) {
+    for (const char* option : {"--help", "-h"}) {
+      SCOPED_TRACE(option);
+      const auto help = RunProcess({UI_PROGRAM, option}, "", environment);
+      EXPECT_EQ(help.exitCode, 0);
+      EXPECT_EQ(help.out.rfind("Usage: veilbox-keydata-swapper [options]\n", 0), 0u) << help.out;
+      EXPECT_NE(help.out.find("--version"), std::string::npos);
+      EXPECT_EQ(help.err, "");
+    }
+    for (const char* option : {"--version", "-v"}) {
+      SCOPED_TRACE(option);
+      const auto version = RunProcess({UI_PROGRAM, option}, "", environment);
+      EXPECT_EQ(version.exitCode, 0);
+      EXPECT_EQ(version.out, "veilbox-keydata-swapper 1.0.0.11\n");
+      EXPECT_EQ(version.err, "");
+    }
+  }
+}
+
+TEST(StartupTest, AnyOtherArgumentIsAUsageError) {
+  const auto result = RunProcess({UI_PROGRAM, "-reverse", "my.bxf"}, "",
+                                 {{"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"}});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("unexpected argument 'my.bxf'"), std::string::npos) << result.err;
 }
 
 }  // namespace

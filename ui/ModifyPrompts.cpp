@@ -1,0 +1,86 @@
+#include "ui/ModifyPrompts.hpp"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+
+#include "ui/MessageDialog.hpp"
+#include "util/FileDialogPreset.hpp"
+
+namespace ui {
+namespace {
+
+QString FromNative(const std::string& text) {
+  return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+// The OS's reasons come in the locale's encoding.
+QString FromLocale(const std::string& text) {
+  return QString::fromLocal8Bit(QByteArray::fromStdString(text));
+}
+
+void Show(QWidget* window, const QString& text, const QString& reason) {
+  MessageDialog box(QApplication::applicationDisplayName(), text, reason, window);
+  box.Ask();
+}
+
+keydata::OverwriteChoice AskOverwrite(QWidget* window, const std::string& volumePath) {
+  MessageDialog question(QApplication::applicationDisplayName(),
+                         FromNative(keydata::OverwriteQuestion(volumePath, "\n")),
+                         kOverwriteChoices, kCancelChoice, window);
+  switch (question.Ask()) {
+    case 0:
+      return keydata::OverwriteChoice::BackUpAndOverwrite;
+    case 1:
+      return keydata::OverwriteChoice::Overwrite;
+    default:
+      return keydata::OverwriteChoice::Cancel;
+  }
+}
+
+// A new file only: the run refuses a name that exists, with the backup's own message, so the
+// dialog must not offer to replace it.
+std::optional<std::string> ChooseBackupPath(QWidget* window,
+                                            const keydata::BackupSuggestion& suggestion) {
+  QFileDialog dialog(window);
+  dialog.setObjectName(QStringLiteral("BackupDialog"));
+  dialog.setWindowTitle(QObject::tr("Back Up the Key Blocks"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setNameFilters({QObject::tr("Key block backups (*.keys)"), QObject::tr("All files (*)")});
+  util::PresetFileDialog(&dialog, FromNative(suggestion.folder + suggestion.fileName));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return QFile::encodeName(chosen.first()).toStdString();
+}
+
+void Report(QWidget* window, const keydata::ModifyReport& report) {
+  using Ending = keydata::ModifyReport::Ending;
+  if (report.ending == Ending::Failed && report.failure) {
+    const keydata::Failure& failure = *report.failure;
+    Show(window, FromNative(keydata::Describe(failure, "\n")),
+         failure.reason ? FromLocale(failure.reason.message()) : QString());
+  } else if (report.ending == Ending::Finished) {
+    Show(window, QString::fromLatin1(keydata::kFinishedText),
+         report.remark ? FromLocale(keydata::BackupFolderRemark(report.remark)) : QString());
+  }
+  // A cancelled run shows nothing: the user chose it.
+}
+
+}  // namespace
+
+keydata::ModifyPrompts WindowPrompts(QWidget* window) {
+  keydata::ModifyPrompts prompts;
+  prompts.askOverwrite = [window](const std::string& volumePath) {
+    return AskOverwrite(window, volumePath);
+  };
+  prompts.chooseBackupPath = [window](const keydata::BackupSuggestion& suggestion) {
+    return ChooseBackupPath(window, suggestion);
+  };
+  prompts.report = [window](const keydata::ModifyReport& report) { Report(window, report); };
+  return prompts;
+}
+
+}  // namespace ui

@@ -1,0 +1,22 @@
+// The window's side of the Modify flow: the question before an irreversible write, the save
+// dialog for the backup it may ask for, and the box that reports how the run ended.
+#pragma once
+
+#include <QStringList>
+
+#include "keydata/ModifyFlow.hpp"
+
+class QWidget;
+
+namespace ui {
+
+// The question's buttons, left to right, and the one Enter presses at first and Escape answers.
+inline const QStringList kOverwriteChoices = {QStringLiteral("&Back Up and Overwrite\u2026"),
+                                              QStringLiteral("&Overwrite"),
+                                              QStringLiteral("Cancel")};
+inline constexpr int kCancelChoice = 2;
+
+// Every box and dialog opens over `window`.
+keydata::ModifyPrompts WindowPrompts(QWidget* window);
+
+}  // namespace ui

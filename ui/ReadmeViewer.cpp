@@ -1,0 +1,126 @@
+#include "ui/ReadmeViewer.hpp"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/MessageDialog.hpp"
+
+namespace ui {
+namespace {
+
+// README.TXT is a few dozen kilobytes; anything far larger is not it.
+constexpr qint64 kLargestReadme = 1 << 20;
+
+bool IsInside(const QString& folder, const QString& tree) {
+  const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+  const QString canonicalTree = QFileInfo(tree).canonicalFilePath();
+  if (canonicalFolder.isEmpty() || canonicalTree.isEmpty()) return false;
+  return canonicalFolder == canonicalTree ||
+         canonicalFolder.startsWith(canonicalTree + QLatin1Char('/'));
+}
+
+// The text, or the reason it cannot be read. Only a regular file is opened, so a pipe or a
+// device put in its place cannot make the window wait.
+bool ReadText(const QString& path, QString& text, QString& reason) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    reason = QObject::tr("No such file or directory");
+    return false;
+  }
+  if (!info.isFile()) {
+    reason = QObject::tr("not a regular file");
+    return false;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    reason = file.errorString();
+    return false;
+  }
+  const QByteArray bytes = file.read(kLargestReadme);
+  if (file.error() != QFileDevice::NoError) {
+    reason = file.errorString();
+    return false;
+  }
+  text = QString::fromUtf8(bytes);
+  return true;
+}
+
+class ReadmeViewer : public QDialog {
+ public:
+  ReadmeViewer(const QString& text, QWidget* parent)
+      : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ReadmeViewer"));
+    setWindowTitle(QStringLiteral("README.TXT"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* view = new QPlainTextEdit(this);
+    view->setObjectName(QStringLiteral("readmeText"));
+    view->setAccessibleName(tr("README.TXT"));
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The file is laid out in columns for a fixed-width font.
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setPlainText(text);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* close = buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view);
+    layout->addWidget(buttons);
+
+    // 80 columns and 40 lines where the screen has room for them.
+    const QFontMetrics metrics(view->font());
+    const QRect available =
+        (parent != nullptr && parent->screen() != nullptr ? parent->screen()
+                                                          : QGuiApplication::primaryScreen())
+            ->availableGeometry();
+    resize(std::min(metrics.horizontalAdvance(QString(82, u'M')) + 40, available.width() - 16),
+           std::min(metrics.lineSpacing() * 40 + 60, available.height() - 56));
+    view->setFocus();
+  }
+};
+
+}  // namespace
+
+QString ReadmePath(const QString& programFolder) {
+  if (IsInside(programFolder, QStringLiteral(VEILBOX_BUILD_TREE))) {
+    return QStringLiteral(VEILBOX_SOURCE_README);
+  }
+  return QStringLiteral(VEILBOX_INSTALLED_README);
+}
+
+void ShowReadme(QWidget* parent) {
+  if (auto* open = parent->findChild<QDialog*>(QStringLiteral("ReadmeViewer"))) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  const QString path = ReadmePath(QCoreApplication::applicationDirPath());
+  QString text;
+  QString reason;
+  if (!ReadText(path, text, reason)) {
+    MessageDialog box(QApplication::applicationDisplayName(),
+                      QObject::tr("Unable to open the instructions:\n%1").arg(path), reason,
+                      parent);
+    box.Ask();
+    return;
+  }
+  auto* viewer = new ReadmeViewer(text, parent);
+  viewer->show();
+}
+
+}  // namespace ui
