@@ -1,6 +1,6 @@
-#include "cli/Confirmation.hpp"
+#include "Confirmation.hpp"
 
-#include "cli/Output.hpp"
+#include "Output.hpp"
 #include "platform/Console.hpp"
 
 namespace cli {

@@ -1,4 +1,4 @@
-#include "cli/Output.hpp"
+#include "Output.hpp"
 
 #include <string>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "cli/TerminalText.hpp"
+#include "TerminalText.hpp"
 
 #include <cstddef>
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "cli/Confirmation.hpp"
-#include "cli/Output.hpp"
-#include "cli/TerminalText.hpp"
+#include "Confirmation.hpp"
+#include "Output.hpp"
+#include "TerminalText.hpp"
 #include "keydata/Backup.hpp"
 #include "keydata/KeyBlockSummary.hpp"
 #include "keydata/PreparedRun.hpp"

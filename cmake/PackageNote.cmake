@@ -15,7 +15,8 @@ function(veilbox_embed_package_note target json)
   configure_file(${VEILBOX_NOTE_TEMPLATE} ${source} @ONLY)
   target_sources(${target} PRIVATE ${source})
   # The note's owner and type come from the header its reader uses.
-  set_source_files_properties(${source} PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
+  set_source_files_properties(${source} PROPERTIES INCLUDE_DIRECTORIES
+                                                       ${PROJECT_SOURCE_DIR}/util/include)
 endfunction()
 
 # Gives `target` the version block of this project: the numbers come from project(VERSION) alone.

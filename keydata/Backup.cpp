@@ -1,9 +1,9 @@
 #include "keydata/Backup.hpp"
 
-#include "keydata/BackupFile.hpp"
-#include "keydata/KeyBlocks.hpp"
+#include "BackupFile.hpp"
+#include "KeyBlocks.hpp"
 #include "keydata/Layout.hpp"
-#include "keydata/VolumeSession.hpp"
+#include "VolumeSession.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FileSizeLimit.hpp"
 #include "platform/SignalGuard.hpp"

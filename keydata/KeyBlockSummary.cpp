@@ -1,8 +1,8 @@
 #include "keydata/KeyBlockSummary.hpp"
 
-#include "keydata/KeyBlocks.hpp"
+#include "KeyBlocks.hpp"
 #include "keydata/Layout.hpp"
-#include "keydata/VolumeSession.hpp"
+#include "VolumeSession.hpp"
 #include "platform/Sha256.hpp"
 
 namespace keydata {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "keydata/BackupFile.hpp"
-#include "keydata/KeyBlocks.hpp"
+#include "BackupFile.hpp"
+#include "KeyBlocks.hpp"
 #include "keydata/Layout.hpp"
-#include "keydata/VolumeSession.hpp"
+#include "VolumeSession.hpp"
 #include "platform/NewFile.hpp"
 #include "platform/Random.hpp"
 #include "platform/SignalGuard.hpp"

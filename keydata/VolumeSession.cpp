@@ -1,4 +1,4 @@
-#include "keydata/VolumeSession.hpp"
+#include "VolumeSession.hpp"
 
 #include <utility>
 

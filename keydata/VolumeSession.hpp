@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "keydata/Failure.hpp"
-#include "keydata/KeyBlocks.hpp"
+#include "KeyBlocks.hpp"
 #include "platform/File.hpp"
 
 namespace keydata {

@@ -4,7 +4,7 @@
 
 #include "platform/Console.hpp"
 #include "platform/Errors.hpp"
-#include "platform/RetryAfterSignal.hpp"
+#include "RetryAfterSignal.hpp"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include "platform/Console.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Utf16.hpp"
-#include "platform/Win32_windows.hpp"
+#include "Win32_windows.hpp"
 
 namespace platform {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <cerrno>
 
-#include "platform/Directory.hpp"
+#include "Directory.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/PathInfo.hpp"
-#include "platform/RetryAfterSignal.hpp"
+#include "RetryAfterSignal.hpp"
 
 namespace platform {
 

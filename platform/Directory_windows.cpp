@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "platform/Directory.hpp"
+#include "Directory.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
-#include "platform/Win32_windows.hpp"
+#include "Win32_windows.hpp"
 
 namespace platform {
 

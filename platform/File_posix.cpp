@@ -10,8 +10,8 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/File.hpp"
-#include "platform/RetryAfterSignal.hpp"
-#include "platform/TypeAndIdentity_posix.hpp"
+#include "RetryAfterSignal.hpp"
+#include "TypeAndIdentity_posix.hpp"
 
 namespace platform {
 namespace {

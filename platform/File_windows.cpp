@@ -8,7 +8,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/File.hpp"
-#include "platform/Win32_windows.hpp"
+#include "Win32_windows.hpp"
 
 namespace platform {
 namespace {

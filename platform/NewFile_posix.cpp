@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Directory.hpp"
+#include "Directory.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/NewFile.hpp"
-#include "platform/RetryAfterSignal.hpp"
-#include "platform/TypeAndIdentity_posix.hpp"
+#include "RetryAfterSignal.hpp"
+#include "TypeAndIdentity_posix.hpp"
 
 namespace platform {
 namespace {

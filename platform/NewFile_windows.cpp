@@ -10,13 +10,13 @@
 #include <array>
 #include <vector>
 
-#include "platform/Directory.hpp"
+#include "Directory.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/NewFile.hpp"
 #include "platform/PathInfo.hpp"
 #include "platform/Utf16.hpp"
-#include "platform/Win32_windows.hpp"
+#include "Win32_windows.hpp"
 
 namespace platform {
 namespace {

@@ -5,8 +5,8 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/PathInfo.hpp"
-#include "platform/RetryAfterSignal.hpp"
-#include "platform/TypeAndIdentity_posix.hpp"
+#include "RetryAfterSignal.hpp"
+#include "TypeAndIdentity_posix.hpp"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/PathInfo.hpp"
-#include "platform/Win32_windows.hpp"
+#include "Win32_windows.hpp"
 
 namespace platform {
 

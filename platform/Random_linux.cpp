@@ -5,7 +5,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/Random.hpp"
-#include "platform/RetryAfterSignal.hpp"
+#include "RetryAfterSignal.hpp"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <bcrypt.h>
 
 #include "platform/Sha256.hpp"
-#include "platform/Win32_windows.hpp"
+#include "Win32_windows.hpp"
 
 namespace platform {
 namespace {

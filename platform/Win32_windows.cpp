@@ -1,4 +1,4 @@
-#include "platform/Win32_windows.hpp"
+#include "Win32_windows.hpp"
 
 // After windows.h, which they need.
 #include <sddl.h>

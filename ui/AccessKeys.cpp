@@ -1,4 +1,4 @@
-#include "ui/AccessKeys.hpp"
+#include "AccessKeys.hpp"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/CommandLine.hpp"
+#include "CommandLine.hpp"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/TerminalText.hpp"
+#include "TerminalText.hpp"
 #include "util/OwnVersion.hpp"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ui/TerminalText.hpp"
+#include "TerminalText.hpp"
 
 namespace ui {
 namespace {

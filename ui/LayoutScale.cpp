@@ -1,4 +1,4 @@
-#include "ui/LayoutScale.hpp"
+#include "LayoutScale.hpp"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -7,11 +7,11 @@
 #include <QShortcut>
 
 #include "keydata/ModifyFlow.hpp"
-#include "ui/AccessKeys.hpp"
-#include "ui/LayoutScale.hpp"
+#include "AccessKeys.hpp"
+#include "LayoutScale.hpp"
 #include "ui/MessageDialog.hpp"
-#include "ui/ModifyPrompts.hpp"
-#include "ui/PathDrop.hpp"
+#include "ModifyPrompts.hpp"
+#include "PathDrop.hpp"
 #include "ui/ReadmeViewer.hpp"
 #include "ui/WarningColour.hpp"
 #include "ui_Main_U.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/AccessKeys.hpp"
+#include "AccessKeys.hpp"
 
 namespace ui {
 namespace {

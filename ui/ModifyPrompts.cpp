@@ -1,4 +1,4 @@
-#include "ui/ModifyPrompts.hpp"
+#include "ModifyPrompts.hpp"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/PathDrop.hpp"
+#include "PathDrop.hpp"
 
 #include <QDropEvent>
 #include <QLineEdit>

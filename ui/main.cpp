@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "ui/Application.hpp"
-#include "ui/CommandLine.hpp"
+#include "CommandLine.hpp"
 #include "ui/DisplayCheck.hpp"
 #include "ui/Main_U.hpp"
 
