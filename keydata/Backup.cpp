@@ -2,8 +2,8 @@
 
 #include "BackupFile.hpp"
 #include "KeyBlocks.hpp"
-#include "keydata/Layout.hpp"
 #include "VolumeSession.hpp"
+#include "keydata/Layout.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FileSizeLimit.hpp"
 #include "platform/SignalGuard.hpp"

@@ -1,8 +1,8 @@
 #include "keydata/KeyBlockSummary.hpp"
 
 #include "KeyBlocks.hpp"
-#include "keydata/Layout.hpp"
 #include "VolumeSession.hpp"
+#include "keydata/Layout.hpp"
 #include "platform/Sha256.hpp"
 
 namespace keydata {

@@ -5,8 +5,8 @@
 
 #include "BackupFile.hpp"
 #include "KeyBlocks.hpp"
-#include "keydata/Layout.hpp"
 #include "VolumeSession.hpp"
+#include "keydata/Layout.hpp"
 #include "platform/NewFile.hpp"
 #include "platform/Random.hpp"
 #include "platform/SignalGuard.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 #include <system_error>
 
-#include "keydata/Failure.hpp"
 #include "KeyBlocks.hpp"
+#include "keydata/Failure.hpp"
 #include "platform/File.hpp"
 
 namespace keydata {

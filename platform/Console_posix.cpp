@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "RetryAfterSignal.hpp"
 #include "platform/Console.hpp"
 #include "platform/Errors.hpp"
-#include "RetryAfterSignal.hpp"
 
 namespace platform {
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "Win32_windows.hpp"
 #include "platform/Console.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Utf16.hpp"
-#include "Win32_windows.hpp"
 
 namespace platform {
 namespace {

@@ -4,10 +4,10 @@
 #include <cerrno>
 
 #include "Directory.hpp"
+#include "RetryAfterSignal.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/PathInfo.hpp"
-#include "RetryAfterSignal.hpp"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
 #include <windows.h>
 
 #include "Directory.hpp"
+#include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
-#include "Win32_windows.hpp"
 
 namespace platform {
 

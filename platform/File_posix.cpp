@@ -7,11 +7,11 @@
 #include <limits>
 #include <utility>
 
+#include "RetryAfterSignal.hpp"
+#include "TypeAndIdentity_posix.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/File.hpp"
-#include "RetryAfterSignal.hpp"
-#include "TypeAndIdentity_posix.hpp"
 
 namespace platform {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/File.hpp"
-#include "Win32_windows.hpp"
 
 namespace platform {
 namespace {

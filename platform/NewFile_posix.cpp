@@ -8,11 +8,11 @@
 #include <string>
 
 #include "Directory.hpp"
+#include "RetryAfterSignal.hpp"
+#include "TypeAndIdentity_posix.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/NewFile.hpp"
-#include "RetryAfterSignal.hpp"
-#include "TypeAndIdentity_posix.hpp"
 
 namespace platform {
 namespace {

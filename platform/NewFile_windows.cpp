@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Directory.hpp"
+#include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/NewFile.hpp"
 #include "platform/PathInfo.hpp"
 #include "platform/Utf16.hpp"
-#include "Win32_windows.hpp"
 
 namespace platform {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
+#include "RetryAfterSignal.hpp"
+#include "TypeAndIdentity_posix.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/PathInfo.hpp"
-#include "RetryAfterSignal.hpp"
-#include "TypeAndIdentity_posix.hpp"
 
 namespace platform {
 

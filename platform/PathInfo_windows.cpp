@@ -1,9 +1,9 @@
 #include <windows.h>
 
+#include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/PathInfo.hpp"
-#include "Win32_windows.hpp"
 
 namespace platform {
 

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
+#include "RetryAfterSignal.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/Random.hpp"
-#include "RetryAfterSignal.hpp"
 
 namespace platform {
 

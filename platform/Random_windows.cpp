@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/Random.hpp"
-#include "Win32_windows.hpp"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 // After windows.h, which it needs.
 #include <bcrypt.h>
 
-#include "platform/Sha256.hpp"
 #include "Win32_windows.hpp"
+#include "platform/Sha256.hpp"
 
 namespace platform {
 namespace {

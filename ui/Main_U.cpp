@@ -6,12 +6,12 @@
 #include <QFileDialog>
 #include <QShortcut>
 
-#include "keydata/ModifyFlow.hpp"
 #include "AccessKeys.hpp"
 #include "LayoutScale.hpp"
-#include "ui/MessageDialog.hpp"
 #include "ModifyPrompts.hpp"
 #include "PathDrop.hpp"
+#include "keydata/ModifyFlow.hpp"
+#include "ui/MessageDialog.hpp"
 #include "ui/ReadmeViewer.hpp"
 #include "ui/WarningColour.hpp"
 #include "ui_Main_U.h"

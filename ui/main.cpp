@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "ui/Application.hpp"
 #include "CommandLine.hpp"
+#include "ui/Application.hpp"
 #include "ui/DisplayCheck.hpp"
 #include "ui/Main_U.hpp"
 
