@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "Directory.hpp"
+
 namespace platform {
 
 NewFile::~NewFile() { Discard(); }
@@ -32,5 +34,29 @@ std::error_code NewFile::WriteAt(std::uint64_t offset,
 }
 
 std::error_code NewFile::Flush() noexcept { return file_.Flush(); }
+
+std::error_code NewFile::Named(std::error_code& folderError) noexcept {
+  temporary_.clear();
+  named_ = true;
+  if (const std::error_code error = file_.Close()) {
+    static_cast<void>(Remove());
+    return error;
+  }
+  // The data is stored; a folder that may be written but not read cannot be opened to flush
+  // its entry, and that alone is no reason to take a whole backup back.
+  folderError = SyncFolderOf(path_);
+  return {};
+}
+
+std::error_code NewFile::Remove() noexcept {
+  if (!named_) {
+    Discard();
+    return {};
+  }
+  named_ = false;
+  if (const std::error_code error = RemoveCreatedFile(path_, id_)) return error;
+  static_cast<void>(SyncFolderOf(path_));  // it is gone either way
+  return {};
+}
 
 }  // namespace platform

@@ -105,27 +105,7 @@ std::error_code NewFile::Name(std::error_code& folderError) noexcept {
     });
   });
   if (rc != 0) return LastOsError();
-  temporary_.clear();
-  named_ = true;
-  if (const std::error_code error = file_.Close()) {
-    static_cast<void>(Remove());
-    return error;
-  }
-  // The data is stored; a folder that may be written but not read cannot be opened to flush
-  // its entry, and that alone is no reason to take a whole backup back.
-  folderError = SyncFolderOf(path_);
-  return {};
-}
-
-std::error_code NewFile::Remove() noexcept {
-  if (!named_) {
-    Discard();
-    return {};
-  }
-  named_ = false;
-  if (const std::error_code error = RemoveCreatedFile(path_, id_)) return error;
-  static_cast<void>(SyncFolderOf(path_));  // it is gone either way
-  return {};
+  return Named(folderError);
 }
 
 void NewFile::Discard() noexcept {

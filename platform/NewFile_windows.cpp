@@ -149,26 +149,7 @@ std::error_code NewFile::Name(std::error_code& folderError) noexcept {
   std::wstring target;
   if (const std::error_code error = RenameTarget(path_, target)) return error;
   if (const std::error_code error = RenameOpenFile(file_.handle_, target)) return error;
-  temporary_.clear();
-  named_ = true;
-  if (const std::error_code error = file_.Close()) {
-    static_cast<void>(Remove());
-    return error;
-  }
-  // The data is stored; a folder entry that cannot be flushed is no reason to take it back.
-  folderError = SyncFolderOf(path_);
-  return {};
-}
-
-std::error_code NewFile::Remove() noexcept {
-  if (!named_) {
-    Discard();
-    return {};
-  }
-  named_ = false;
-  if (const std::error_code error = RemoveCreatedFile(path_, id_)) return error;
-  static_cast<void>(SyncFolderOf(path_));  // it is gone either way
-  return {};
+  return Named(folderError);
 }
 
 // The handle that made the file deletes it, so a file put under its temporary name by another

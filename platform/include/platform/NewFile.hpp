@@ -47,6 +47,8 @@ class NewFile {
   const std::string& Path() const noexcept { return path_; }
 
  private:
+  // What follows the OS's own naming: the file closed, and its folder entry flushed.
+  [[nodiscard]] std::error_code Named(std::error_code& folderError) noexcept;
   void Discard() noexcept;
 
   File file_;
