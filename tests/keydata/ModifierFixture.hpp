@@ -9,6 +9,7 @@
 #include "keydata/KeyBlockModifier.hpp"
 #include "keydata/Layout.hpp"
 #include "keydata/PreparedRun.hpp"
+#include "platform/Errors.hpp"
 #include "tests/support/ExpectedTexts.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/TempDir.hpp"
@@ -56,6 +57,17 @@ inline std::string OpenVolumeFailed(const std::string& path) {
 }
 inline std::string OpenDataFailed(const std::string& path) {
   return texts::Notified(texts::kOpenData, path);
+}
+
+// Every run on a volume that another opener holds is refused as held, before it writes.
+inline void ExpectRefusedAsHeld(const std::string& volume) {
+  for (const keydata::KeyBlockAction action :
+       {keydata::KeyBlockAction::SwapKeyBlocks, keydata::KeyBlockAction::PseudoRandomSecond}) {
+    const auto failure = Run(volume, action);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(Message(failure), OpenVolumeFailed(volume));
+    EXPECT_EQ(failure->reason, platform::Errc::InUse);
+  }
 }
 
 // The file with its two key blocks blanked out: equal for two files exactly when they differ in

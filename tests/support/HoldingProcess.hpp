@@ -1,8 +1,7 @@
 // Another process that holds a file for as long as the object lives: by its lock, as another run
-// of this program would, or by an exclusive open, as a mounter holds a block device.
+// of this program would, or by an exclusive open, as a mounter holds a block device. On Windows
+// both are an open with share mode 0, by tests/support/HoldFile_windows.cpp.
 #pragma once
-
-#include <sys/types.h>
 
 #include <string>
 
@@ -21,8 +20,14 @@ class HoldingProcess {
  private:
   void Release();
 
-  pid_t pid_ = -1;
+#if defined(_WIN32)
+  void* process_ = nullptr;  // HANDLEs, without windows.h here
+  void* thread_ = nullptr;
+  void* release_ = nullptr;  // closing it ends the child's standard input, and it lets go
+#else
+  int pid_ = -1;
   int release_ = -1;  // closing it lets the child go
+#endif
 };
 
 }  // namespace testsupport
