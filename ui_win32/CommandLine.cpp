@@ -11,14 +11,15 @@ namespace ui_win32 {
 namespace {
 
 constexpr char kHelp[] =
-    "Usage: veilbox-keydata-swapper [/? | --help | --version]\r\n"
+    "Usage: veilbox-keydata-swapper [OPTION]\r\n"
     "\r\n"
     "Opens the window that rewrites the two key blocks of a Veilbox volume file in place: it "
     "swaps them, or overwrites the second with pseudorandom data or with data from a file. In "
     "the window, F1 shows README.TXT.\r\n"
     "\r\n"
-    "/?, --help\tShow this help and exit\r\n"
-    "--version\tShow the program's version and exit\r\n"
+    "Options:\r\n"
+    "/? or --help: show this help and exit\r\n"
+    "--version: show the program's version and exit\r\n"
     "\r\n"
     "veilbox-keydata.exe does the same in a console.";
 

@@ -15,6 +15,8 @@ namespace {
 
 // More than README.TXT will ever hold; a larger file is shown up to here.
 constexpr std::uint64_t kMostShown = 1 << 20;
+// README.TXT's lines are at most this wide.
+constexpr int kColumns = 80;
 
 std::wstring ProgramFolder() {
   std::vector<wchar_t> path(MAX_PATH);
@@ -49,6 +51,46 @@ std::error_code ReadText(const std::string& path, std::wstring& text) {
   return {};
 }
 
+// Widens the viewer until `box` shows kColumns of its font without scrolling sideways, as far
+// as the screen allows; the Close button keeps its place at the right.
+void FitColumns(HWND dialog, HWND box) {
+  const HDC context = ::GetDC(box);
+  const HGDIOBJ old =
+      ::SelectObject(context, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+  const std::wstring line(kColumns, L'x');
+  SIZE text{};
+  ::GetTextExtentPoint32W(context, line.c_str(), kColumns, &text);
+  ::SelectObject(context, old);
+  ::ReleaseDC(box, context);
+  RECT client{};
+  ::GetClientRect(box, &client);
+  const LRESULT margins = ::SendMessageW(box, EM_GETMARGINS, 0, 0);
+  const int needed = text.cx + LOWORD(margins) + HIWORD(margins) + ::GetSystemMetrics(SM_CXVSCROLL);
+  const int grow = needed - client.right;
+  if (grow <= 0) return;
+  RECT frame{};
+  ::GetWindowRect(dialog, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+  const int width =
+      std::min<int>(frame.right - frame.left + grow, monitor.rcWork.right - monitor.rcWork.left);
+  const int added = width - (frame.right - frame.left);
+  const int left = monitor.rcWork.left + (monitor.rcWork.right - monitor.rcWork.left - width) / 2;
+  ::SetWindowPos(dialog, nullptr, left, frame.top, width, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT boxFrame{};
+  ::GetWindowRect(box, &boxFrame);
+  ::SetWindowPos(box, nullptr, 0, 0, boxFrame.right - boxFrame.left + added,
+                 boxFrame.bottom - boxFrame.top, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  const HWND close = ::GetDlgItem(dialog, IDCANCEL);
+  RECT button{};
+  ::GetWindowRect(close, &button);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&button), 2);
+  ::SetWindowPos(close, nullptr, button.left + added, button.top, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 struct Viewer {
   const std::wstring& text;
   Font font;
@@ -69,6 +111,7 @@ INT_PTR CALLBACK ViewerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       if (viewer.font) {
         ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(viewer.font.Get()), FALSE);
       }
+      FitColumns(dialog, box);
       ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
       ::SetWindowTextW(box, viewer.text.c_str());
       ::SetFocus(box);

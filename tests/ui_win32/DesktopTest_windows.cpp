@@ -115,7 +115,7 @@ TEST_F(DesktopTest, F1ShowsTheReadmeBesideTheProgramElseTheSourceTrees) {
 }
 
 TEST_F(DesktopTest, HelpAndVersionOnTheCommandLineShowInsteadOfTheWindow) {
-  const std::wstring usage = L"Usage: veilbox-keydata-swapper [/? | --help | --version]";
+  const std::wstring usage = L"Usage: veilbox-keydata-swapper [OPTION]";
   struct Case {
     std::wstring argument;
     std::wstring beginning;  // of the box's text
