@@ -46,6 +46,30 @@ using DroppedFiles = Owned<HDROP, &::DragFinish>;
 // What CommandLineToArgvW returns.
 using ArgumentList = Owned<LPWSTR*, &::LocalFree>;
 
+// A window's device context, from GetDC, for as long as the object lives; a font selected into it
+// through Select is taken out again first.
+class WindowContext {
+ public:
+  explicit WindowContext(HWND window) noexcept : window_(window), context_(::GetDC(window)) {}
+  ~WindowContext() {
+    if (selected_ != nullptr) ::SelectObject(context_, selected_);
+    if (context_ != nullptr) ::ReleaseDC(window_, context_);
+  }
+  WindowContext(const WindowContext&) = delete;
+  WindowContext& operator=(const WindowContext&) = delete;
+
+  HDC Get() const noexcept { return context_; }
+  void Select(HFONT font) noexcept {
+    const HGDIOBJ before = ::SelectObject(context_, font);
+    if (selected_ == nullptr) selected_ = before;
+  }
+
+ private:
+  HWND window_;
+  HDC context_;
+  HGDIOBJ selected_ = nullptr;
+};
+
 // A COM interface pointer that holds one reference.
 template <typename Interface>
 class ComPtr {

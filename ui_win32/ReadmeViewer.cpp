@@ -54,14 +54,13 @@ std::error_code ReadText(const std::string& path, std::wstring& text) {
 // Widens the viewer until `box` shows kColumns of its font without scrolling sideways, as far
 // as the screen allows; the Close button keeps its place at the right.
 void FitColumns(HWND dialog, HWND box) {
-  const HDC context = ::GetDC(box);
-  const HGDIOBJ old =
-      ::SelectObject(context, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
-  const std::wstring line(kColumns, L'x');
   SIZE text{};
-  ::GetTextExtentPoint32W(context, line.c_str(), kColumns, &text);
-  ::SelectObject(context, old);
-  ::ReleaseDC(box, context);
+  {
+    WindowContext context(box);
+    context.Select(reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    const std::wstring line(kColumns, L'x');
+    ::GetTextExtentPoint32W(context.Get(), line.c_str(), kColumns, &text);
+  }
   RECT client{};
   ::GetClientRect(box, &client);
   const LRESULT margins = ::SendMessageW(box, EM_GETMARGINS, 0, 0);

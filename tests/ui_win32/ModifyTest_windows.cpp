@@ -120,9 +120,13 @@ TEST_F(ModifyTest, TheQuestionNamesTheVolumeAndDefaultsToCancel) {
   };
   EXPECT_EQ(question.answers, answers);
   EXPECT_EQ(question.defaultAnswer, IDCANCEL);
-  // Modal: the window takes no clicks meanwhile.
+  // Modal: the window takes no clicks meanwhile, not even those posted to it by a program.
   EXPECT_FALSE(::IsWindowEnabled(program.Main()));
+  program.Click(pbModify);
+  program.Click(pbClose);
   program.Answer(dialog, IDCANCEL);
+  EXPECT_TRUE(program.Messages(0).empty()) << "a second run was started on the held volume";
+  EXPECT_TRUE(::IsWindow(program.Main()));
 }
 
 TEST_F(ModifyTest, EveryWayOfCancellingWritesNothing) {
