@@ -56,8 +56,9 @@ std::optional<std::string> ChooseBackupPath(HWND owner,
   dialog.nFilterIndex = 1;
   dialog.lpstrDefExt = L"keys";
   dialog.lpstrTitle = L"Back Up the Key Blocks";
-  // No OFN_OVERWRITEPROMPT: the run refuses a name that exists rather than replace it.
-  dialog.Flags = kCommonFlags | OFN_NOREADONLYRETURN;
+  // No OFN_OVERWRITEPROMPT: the run refuses a name that exists rather than replace it. And no
+  // test file made at the chosen name: the run alone makes the backup, whole or not at all.
+  dialog.Flags = kCommonFlags | OFN_NOREADONLYRETURN | OFN_NOTESTFILECREATE;
   return RunDialog(dialog, DialogStartFor(suggestion.folder, suggestion.fileName),
                    ::GetSaveFileNameW);
 }

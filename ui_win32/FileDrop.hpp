@@ -1,6 +1,6 @@
-// Path boxes that take a file dropped on them from Explorer: the dropped file's path replaces the
-// box's text. A drop of several files, or of a folder, leaves the box as it was: it could not
-// say which one was meant.
+// Path boxes that take a file dropped on them from the file manager: the dropped file's path
+// replaces the box's text. A drop of several files, or of a folder, leaves the box as it was: it
+// could not say which one was meant.
 #pragma once
 
 #include <windows.h>

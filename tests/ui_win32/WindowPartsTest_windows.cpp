@@ -133,8 +133,8 @@ TEST(DialogStartTest, NoFolderTheDialogsCannotTake) {
   }
 }
 
-// Drop data as Explorer hands it over: a DROPFILES header, then the paths, each ended by a NUL,
-// and one more NUL.
+// Drop data as the file manager hands it over: a DROPFILES header, then the paths, each ended by a
+// NUL, and one more NUL.
 HGLOBAL DropOf(const std::vector<std::wstring>& paths) {
   std::wstring list;
   for (const std::wstring& path : paths) list += path + L'\0';
