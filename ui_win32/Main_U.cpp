@@ -1,34 +1,41 @@
 // The window on Windows: the form as a dialog of the system's own dialog manager, its handlers
 // calling the same core as the Qt window.
-#include <windows.h>
-// After windows.h, which they need.
-#include <commdlg.h>
+#include "ui_win32/Main_U.hpp"
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "keydata/ModifyFlow.hpp"
 #include "platform/Utf16.hpp"
+#include "ui_win32/AccessibleName.hpp"
+#include "ui_win32/FileDialogs.hpp"
+#include "ui_win32/FileDrop.hpp"
 #include "ui_win32/Main_U.rh"
+#include "ui_win32/OverwriteQuestion.hpp"
+#include "ui_win32/Owners.hpp"
+#include "ui_win32/ReadmeViewer.hpp"
+#include "ui_win32/ReportBox.hpp"
+#include "ui_win32/WarningColour.hpp"
+#include "ui_win32/WindowIcons.hpp"
 #include "util/OwnVersion.hpp"
-#include "util/PathPreset.hpp"
 
+namespace ui_win32 {
 namespace {
 
-using platform::ToUtf16;
 using platform::ToUtf8;
 
-constexpr wchar_t kApplicationTitle[] = L"Veilbox Key Data Swapper";
-// The filter entries, numbered from 1: volumes, data files, all files.
-constexpr wchar_t kFilter[] =
-    L"Veilbox volumes (*.bxf)\0*.bxf\0Datafiles (*.dat)\0*.dat\0All files\0*.*\0";
-constexpr DWORD kVolumeFilter = 1;
-constexpr DWORD kDataFileFilter = 2;
-// Room for any path Windows can name (\\?\ paths reach 32767 characters).
-constexpr DWORD kPathRoom = 32768;
+// What the window holds while it is open.
+struct MainWindow {
+  Font boldFont;
+  WindowIcons icons;
+  // Set while a handler runs its own dialogs: a click that reaches the window meanwhile (posted
+  // to it, since the window is disabled) must not start a second run on the held volume.
+  bool busy = false;
+};
 
-HFONT boldFont = nullptr;
+MainWindow& StateOf(HWND dialog) {
+  return *reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 // A box's text exactly as typed: not trimmed.
 std::string TextOf(HWND dialog, int control) {
@@ -39,12 +46,7 @@ std::string TextOf(HWND dialog, int control) {
   return ToUtf8(text);
 }
 
-// The plain message box: the application's title, no icon, one OK button, modal to the window.
-void NotifyUser(HWND dialog, const std::string& text) {
-  ::MessageBoxW(dialog, ToUtf16(text).c_str(), kApplicationTitle, MB_OK | MB_APPLMODAL);
-}
-
-void FormCreate(HWND dialog) {
+void FormCreate(HWND dialog, MainWindow& window) {
   const std::optional<util::VersionNumbers> version = util::OwnVersionNumbers();
   wchar_t caption[64] = L"Version unknown";  // never numbers it does not have
   if (version) {
@@ -52,49 +54,33 @@ void FormCreate(HWND dialog) {
                   version->minor, version->release, version->build);
   }
   ::SetDlgItemTextW(dialog, lblVersion, caption);
-  // The warning bold, in the dialog's own font otherwise; red comes with WM_CTLCOLORSTATIC.
+  // The warning bold, in the dialog's own font otherwise; its colour comes with
+  // WM_CTLCOLORSTATIC.
   LOGFONTW font{};
   ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font,
                &font);
   font.lfWeight = FW_BOLD;
-  boldFont = ::CreateFontIndirectW(&font);
-  ::SendDlgItemMessageW(dialog, Label3, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont), TRUE);
+  window.boldFont.Reset(::CreateFontIndirectW(&font));
+  ::SendDlgItemMessageW(dialog, Label3, WM_SETFONT, reinterpret_cast<WPARAM>(window.boldFont.Get()),
+                        TRUE);
   ::CheckRadioButton(dialog, rbSwapKeyBlocks, rbRandomFromFile, rbSwapKeyBlocks);
+  window.icons.Apply(dialog, ::GetModuleHandleW(nullptr));
+  // A caption of "..." says nothing to a screen reader.
+  static_cast<void>(
+      GiveAccessibleName(::GetDlgItem(dialog, pbBrowse1), L"Browse for the volume file"));
+  static_cast<void>(
+      GiveAccessibleName(::GetDlgItem(dialog, pbBrowse2), L"Browse for the data file"));
+  AcceptDroppedFile(::GetDlgItem(dialog, edVolFilename));
+  AcceptDroppedFile(::GetDlgItem(dialog, edRandomFilename));
 }
 
-// The open dialog, preset from the box by the same rules as the Qt window's: an empty starting
-// folder is the current one. The current folder itself stays as it is: Modify resolves a typed
-// relative path against it.
-void BrowseInto(HWND dialog, int box, DWORD filterIndex) {
-  const util::PathPreset preset =
-      util::PathPresetFor(TextOf(dialog, box), util::PathDelimiters::BackslashAndColon);
-  std::wstring folder = ToUtf16(preset.initialDir);
-  std::vector<wchar_t> full(kPathRoom, L'\0');
-  if (folder.empty() || ::GetFullPathNameW(folder.c_str(), kPathRoom, full.data(), nullptr) == 0) {
-    ::GetCurrentDirectoryW(kPathRoom, full.data());
+void BrowseInto(HWND dialog, int box, FileKind kind) {
+  if (const std::optional<std::string> path = ChooseFileToOpen(dialog, TextOf(dialog, box), kind)) {
+    ::SetDlgItemTextW(dialog, box, platform::ToUtf16(*path).c_str());
   }
-  folder = full.data();
-  std::vector<wchar_t> file(kPathRoom, L'\0');
-  const std::wstring name = ToUtf16(preset.fileName);
-  name.copy(file.data(), std::min<std::size_t>(name.size(), kPathRoom - 1));
-
-  OPENFILENAMEW open{};
-  open.lStructSize = sizeof open;
-  open.hwndOwner = dialog;
-  open.lpstrFilter = kFilter;
-  open.nFilterIndex = filterIndex;
-  open.lpstrFile = file.data();
-  open.nMaxFile = kPathRoom;
-  open.lpstrInitialDir = folder.c_str();
-  open.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST |
-               OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
-  if (::GetOpenFileNameW(&open)) ::SetDlgItemTextW(dialog, box, file.data());
 }
 
 keydata::KeyBlockAction SelectedAction(HWND dialog) {
-  if (::IsDlgButtonChecked(dialog, rbSwapKeyBlocks) == BST_CHECKED) {
-    return keydata::KeyBlockAction::SwapKeyBlocks;
-  }
   if (::IsDlgButtonChecked(dialog, rbPseudoRandomSecond) == BST_CHECKED) {
     return keydata::KeyBlockAction::PseudoRandomSecond;
   }
@@ -106,61 +92,105 @@ keydata::KeyBlockAction SelectedAction(HWND dialog) {
 
 void pbModifyClick(HWND dialog) {
   keydata::ModifyPrompts prompts;
-  prompts.askOverwrite = [](const std::string&) { return keydata::OverwriteChoice::Overwrite; };
-  prompts.chooseBackupPath = [](const keydata::BackupSuggestion&) {
-    return std::optional<std::string>();
+  prompts.askOverwrite = [dialog](const std::string& path) { return AskOverwrite(dialog, path); };
+  prompts.chooseBackupPath = [dialog](const keydata::BackupSuggestion& suggestion) {
+    return ChooseBackupPath(dialog, suggestion);
   };
-  prompts.report = [dialog](const keydata::ModifyReport& report) {
-    if (report.ending == keydata::ModifyReport::Ending::Failed) {
-      NotifyUser(dialog, keydata::NotifyText(*report.failure));
-    } else if (report.ending == keydata::ModifyReport::Ending::Finished) {
-      NotifyUser(dialog, keydata::kFinishedText);
-    }
-  };
+  prompts.report = [dialog](const keydata::ModifyReport& report) { ShowReport(dialog, report); };
   keydata::PerformModify(TextOf(dialog, edVolFilename), SelectedAction(dialog),
                          TextOf(dialog, edRandomFilename), prompts);
+}
+
+// Runs a handler that opens dialogs of its own, unless one is running already.
+template <typename Handler>
+void RunAlone(HWND dialog, Handler handler) {
+  MainWindow& window = StateOf(dialog);
+  if (window.busy) return;
+  window.busy = true;
+  handler();
+  window.busy = false;
+}
+
+bool IsActionButton(int control) {
+  return control == rbSwapKeyBlocks || control == rbPseudoRandomSecond ||
+         control == rbRandomFromFile;
+}
+
+INT_PTR OnCommand(HWND dialog, int control, int notification) {
+  // The focus on an action is that action checked, however it got there: an access key then
+  // selects at once, so Modify always runs what the window shows.
+  if (notification == BN_SETFOCUS && IsActionButton(control)) {
+    ::CheckRadioButton(dialog, rbSwapKeyBlocks, rbRandomFromFile, control);
+    return TRUE;
+  }
+  switch (control) {
+    case pbBrowse1:
+      RunAlone(dialog, [&] { BrowseInto(dialog, edVolFilename, FileKind::Volume); });
+      return TRUE;
+    case pbBrowse2:
+      RunAlone(dialog, [&] { BrowseInto(dialog, edRandomFilename, FileKind::DataFile); });
+      return TRUE;
+    case pbModify:
+    case IDOK:  // Enter, in either box
+      RunAlone(dialog, [&] { pbModifyClick(dialog); });
+      return TRUE;
+    case cmdShowReadme:
+      RunAlone(dialog, [&] { ShowReadme(dialog); });
+      return TRUE;
+    case pbClose:
+    case IDCANCEL:  // Escape and the close box
+      if (!StateOf(dialog).busy) ::DestroyWindow(dialog);
+      return TRUE;
+  }
+  return FALSE;
 }
 
 INT_PTR CALLBACK MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      FormCreate(dialog);
+      ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      FormCreate(dialog, *reinterpret_cast<MainWindow*>(lParam));
       return TRUE;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == ::GetDlgItem(dialog, Label3)) {
         const HDC context = reinterpret_cast<HDC>(wParam);
-        ::SetTextColor(context, RGB(255, 0, 0));
+        ::SetTextColor(context, WarningColour(::GetSysColor(COLOR_BTNFACE)));
         ::SetBkMode(context, TRANSPARENT);
         return reinterpret_cast<INT_PTR>(::GetSysColorBrush(COLOR_BTNFACE));
       }
       return FALSE;
+    case WM_DPICHANGED:
+      StateOf(dialog).icons.Apply(dialog, ::GetModuleHandleW(nullptr));
+      return FALSE;  // the dialog manager rescales the dialog itself
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case pbBrowse1:
-          BrowseInto(dialog, edVolFilename, kVolumeFilter);
-          return TRUE;
-        case pbBrowse2:
-          BrowseInto(dialog, edRandomFilename, kDataFileFilter);
-          return TRUE;
-        case pbModify:
-        case IDOK:  // Enter, in either box
-          pbModifyClick(dialog);
-          return TRUE;
-        case pbClose:
-        case IDCANCEL:  // Escape and the close box
-          ::EndDialog(dialog, 0);
-          return TRUE;
-      }
-      return FALSE;
+      return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return TRUE;
   }
   return FALSE;
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  const INT_PTR result =
-      ::DialogBoxParamW(instance, MAKEINTRESOURCEW(Main_F), nullptr, MainDialog, 0);
-  if (boldFont != nullptr) ::DeleteObject(boldFont);
-  return result < 0 ? 1 : static_cast<int>(result);
+int RunMainWindow(HINSTANCE instance, int show) {
+  MainWindow window;
+  const HWND dialog = ::CreateDialogParamW(instance, MAKEINTRESOURCEW(Main_F), nullptr, MainDialog,
+                                           reinterpret_cast<LPARAM>(&window));
+  if (dialog == nullptr) return 1;
+  ::ShowWindow(dialog, show);
+  const HACCEL keys = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(Main_A));
+  MSG message{};
+  for (;;) {
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) break;
+    if (got == -1) return 1;
+    if (::IsWindow(dialog) && ::TranslateAcceleratorW(dialog, keys, &message)) continue;
+    if (::IsDialogMessageW(dialog, &message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
 }
+
+}  // namespace ui_win32

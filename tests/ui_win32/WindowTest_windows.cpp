@@ -1,39 +1,24 @@
-// The real Windows window, started as a program and driven from outside as a user's clicks and
-// keys would drive it: its controls, a Modify with its message boxes, a browse, and Escape.
+// The window as the form lays it out: its controls, their captions, names and tab order, the
+// warning's colour as drawn on the screen, its icon, and Escape ending it.
 #include <windows.h>
+// After windows.h, which they need.
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <stdexcept>
+#include <map>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "platform/Utf16.hpp"
-#include "tests/keydata/ModifierFixture.hpp"
-#include "tests/support/Process.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/ui_win32/WindowDriver.hpp"
 #include "ui_win32/Main_U.rh"
+#include "ui_win32/WarningColour.hpp"
 
 namespace {
 
-using platform::ToUtf16;
-using testsupport::Bytes;
-using testsupport::ReadAll;
-
-const std::wstring kTitle = L"Veilbox Key Data Swapper";
-constexpr int kMessageText = 0xFFFF;  // the message box's text
-constexpr int kMessageIcon = 0x14;    // and its icon, when it has one
-
-// Asked with WM_GETTEXT: GetWindowText does not read another process's edit boxes.
-std::wstring TextOf(HWND window) {
-  const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-  return text;
-}
+using windowtest::ClassOf;
+using windowtest::Program;
+using windowtest::TextOf;
 
 // The dialog's font as the dialog manager makes it for the resource's FONT 8, "MS Shell Dlg":
 // a font handle of the window's own process means nothing in this one.
@@ -46,175 +31,76 @@ HFONT DialogFont(bool bold) {
                        DEFAULT_PITCH, L"MS Shell Dlg");
 }
 
-// Whether any pixel of `window` on the screen is pure red.
-bool ShowsRed(HWND window) {
-  RECT rect{};
-  ::GetWindowRect(window, &rect);
-  const HDC screen = ::GetDC(nullptr);
-  bool red = false;
-  for (LONG y = rect.top; y < rect.bottom && !red; ++y) {
-    for (LONG x = rect.left; x < rect.right && !red; ++x) {
-      red = ::GetPixel(screen, x, y) == RGB(255, 0, 0);
-    }
-  }
-  ::ReleaseDC(nullptr, screen);
-  return red;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  return name;
-}
-
-// Waits up to 20 s for `find` to answer.
-HWND WaitFor(const std::function<HWND()>& find) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (const HWND found = find()) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return nullptr;
-}
-
-// A visible top-level dialog of process `pid`, owned by `owner` (or by nobody).
-HWND FindDialog(DWORD pid, HWND owner) {
-  struct Search {
-    DWORD pid;
-    HWND owner;
-    HWND found;
-  } search{pid, owner, nullptr};
-  ::EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        DWORD owning = 0;
-        ::GetWindowThreadProcessId(window, &owning);
-        if (owning == s.pid && ::IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
-            ::GetWindow(window, GW_OWNER) == s.owner) {
-          s.found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-struct Message {
-  std::wstring title;
-  std::wstring text;
-  bool hasIcon;
-  int buttons;
+// What assistive technology asks of a control: its accessible object's name and role.
+struct Accessible {
+  std::wstring name;
+  LONG role = 0;
 };
-
-// The real program, in `folder`, closed at the end if a test left it open.
-class Program {
- public:
-  explicit Program(const std::string& folder) {
-    const std::wstring path = ToUtf16(testsupport::ProgramPath(WINDOW_PROGRAM));
-    std::wstring commandLine = L"\"" + path + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          ToUtf16(folder).c_str(), &startup, &process_)) {
-      throw std::runtime_error("cannot start the window");
-    }
-    main_ = WaitFor([&] { return FindDialog(process_.dwProcessId, nullptr); });
+Accessible AccessibleOf(HWND control) {
+  Accessible found;
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object)))) {
+    return found;
   }
-  ~Program() {
-    if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      ::TerminateProcess(process_.hProcess, 99);
-      ::WaitForSingleObject(process_.hProcess, 5000);
-    }
-    ::CloseHandle(process_.hThread);
-    ::CloseHandle(process_.hProcess);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  if (SUCCEEDED(object->get_accName(self, &name)) && name != nullptr) {
+    found.name = name;
+    ::SysFreeString(name);
   }
+  VARIANT role{};
+  if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) found.role = role.lVal;
+  object->Release();
+  return found;
+}
 
-  HWND Main() const { return main_; }
-  HWND Control(int id) const { return ::GetDlgItem(main_, id); }
-
-  void Type(int box, const std::string& text) {
-    ::SendMessageW(Control(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToUtf16(text).c_str()));
-  }
-  // Posted, not sent: the click runs a modal message box, and the test must go on meanwhile.
-  void Click(int button) {
-    ::PostMessageW(main_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(Control(button)));
-  }
-
-  // Catches the message boxes a click opens, one after another, closing each with OK.
-  std::vector<Message> Messages(int expected) {
-    std::vector<Message> shown;
-    while (static_cast<int>(shown.size()) < expected) {
-      const HWND box = WaitFor([&] { return FindDialog(process_.dwProcessId, main_); });
-      if (box == nullptr) break;
-      int buttons = 0;
-      ::EnumChildWindows(
-          box,
-          [](HWND child, LPARAM count) -> BOOL {
-            *reinterpret_cast<int*>(count) += ClassOf(child) == L"Button";
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&buttons));
-      shown.push_back({TextOf(box), TextOf(::GetDlgItem(box, kMessageText)),
-                       ::GetDlgItem(box, kMessageIcon) != nullptr &&
-                           ::IsWindowVisible(::GetDlgItem(box, kMessageIcon)),
-                       buttons});
-      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-      WaitFor([&] { return ::IsWindow(box) ? nullptr : main_; });
-    }
-    // No further box may follow.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (FindDialog(process_.dwProcessId, main_) != nullptr)
-      shown.push_back({L"", L"(more)", false, 0});
-    return shown;
-  }
-
-  DWORD WaitForExit() {
-    if (::WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) return 999;
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
-  DWORD Id() const { return process_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND main_ = nullptr;
+// COM for the test's thread, for the accessible objects.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED))); }
+  void TearDown() override { ::CoUninitialize(); }
+  testsupport::TempDir dir;
 };
-
-class WindowTest : public testsupport::ModifierTest {};
 
 TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr) << "no window appeared";
-  EXPECT_EQ(TextOf(program.Main()), kTitle);
+  EXPECT_EQ(TextOf(program.Main()), windowtest::kTitle);
 
   struct Control {
     int id;
     const wchar_t* className;
     LONG type;  // the button kind, for buttons
     const wchar_t* caption;
+    const wchar_t* accessibleName;  // what a screen reader says it is
   };
   const Control controls[] = {
       {Label3, L"Static", -1,
        L"PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN "
+       L"\"README.TXT\" *BEFORE* USING THIS PROGRAM",
+       L"PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN "
        L"\"README.TXT\" *BEFORE* USING THIS PROGRAM"},
-      {Label1, L"Static", -1, L"Veilbox &volume file:"},
-      {edVolFilename, L"Edit", -1, L""},
-      {pbBrowse1, L"Button", BS_PUSHBUTTON, L"..."},
-      {rbRandomOptions, L"Button", BS_GROUPBOX, L"Obtain random data from:"},
-      {rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks"},
+      {Label1, L"Static", -1, L"Veilbox &volume file:", L"Veilbox volume file:"},
+      {edVolFilename, L"Edit", -1, L"", L"Veilbox volume file:"},
+      {pbBrowse1, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the volume file"},
+      {rbRandomOptions, L"Button", BS_GROUPBOX, L"Obtain random data from:",
+       L"Obtain random data from:"},
+      {rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks", L"Swap key blocks"},
       {rbPseudoRandomSecond, L"Button", BS_AUTORADIOBUTTON,
-       L"&Replace second block with pseudorandom data"},
+       L"&Replace second block with pseudorandom data",
+       L"Replace second block with pseudorandom data"},
       {rbRandomFromFile, L"Button", BS_AUTORADIOBUTTON,
-       L"R&eplace second block with data from file"},
-      {Label2, L"Static", -1, L"&Data filename:"},
-      {edRandomFilename, L"Edit", -1, L""},
-      {pbBrowse2, L"Button", BS_PUSHBUTTON, L"..."},
-      {pbModify, L"Button", BS_DEFPUSHBUTTON, L"&Modify"},
-      {pbClose, L"Button", BS_PUSHBUTTON, L"Close"},
-      {lblVersion, L"Static", -1, L"v1.00.00.0011"},
+       L"R&eplace second block with data from file", L"Replace second block with data from file"},
+      {Label2, L"Static", -1, L"&Data filename:", L"Data filename:"},
+      {edRandomFilename, L"Edit", -1, L"", L"Data filename:"},
+      {pbBrowse2, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the data file"},
+      {pbModify, L"Button", BS_DEFPUSHBUTTON, L"&Modify", L"Modify"},
+      {pbClose, L"Button", BS_PUSHBUTTON, L"Close", L"Close"},
+      {lblVersion, L"Static", -1, L"v1.00.00.0011", L"v1.00.00.0011"},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.id);
@@ -225,6 +111,7 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
     if (c.type >= 0) {
       EXPECT_EQ(::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK, c.type);
     }
+    EXPECT_EQ(AccessibleOf(control).name, c.accessibleName);
     // No caption is clipped: its text, in its own font, fits its control.
     if (*c.caption != L'\0' && c.className != std::wstring(L"Edit")) {
       const HDC context = ::GetDC(control);
@@ -244,12 +131,13 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
       EXPECT_LE(needed.bottom, room.bottom) << "caption taller than its control";
     }
   }
+  // A named button is otherwise what the system makes of a button.
+  EXPECT_NE(AccessibleOf(program.Control(pbBrowse1)).role, 0);
+  EXPECT_EQ(AccessibleOf(program.Control(pbBrowse1)).role,
+            AccessibleOf(program.Control(pbModify)).role);
+
   EXPECT_EQ(LOWORD(::SendMessageW(program.Main(), DM_GETDEFID, 0, 0)), pbModify);
   EXPECT_EQ(::SendMessageW(program.Control(rbSwapKeyBlocks), BM_GETCHECK, 0, 0), BST_CHECKED);
-  // The warning is red (and drawn bold: measured in that font above).
-  EXPECT_TRUE(WaitFor([&] { return ShowsRed(program.Control(Label3)) ? program.Main() : nullptr; }))
-      << "the warning is not red";
-  EXPECT_FALSE(ShowsRed(program.Control(Label1)));
 
   // The tab order of the form; the radio buttons are one stop.
   const int order[] = {edVolFilename, pbBrowse1, rbSwapKeyBlocks, edRandomFilename,
@@ -261,52 +149,66 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
   }
 }
 
-TEST_F(WindowTest, ModifyShowsItsMessagesAndRewritesTheVolume) {
-  const std::string volume = MakeVolume();
-  const Bytes before = ReadAll(volume);
-  Program program(dir.Path().string());
-  ASSERT_NE(program.Main(), nullptr);
-
-  // An empty box: its one message, and nothing else.
-  program.Click(pbModify);
-  std::vector<Message> shown = program.Messages(1);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, L"Volume file \"\" does not exist");
-  EXPECT_EQ(shown[0].title, kTitle);
-  EXPECT_FALSE(shown[0].hasIcon);
-  EXPECT_EQ(shown[0].buttons, 1);
-
-  program.Type(edVolFilename, volume);
-  program.Click(pbModify);
-  shown = program.Messages(1);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, L"Finished.");
-  const Bytes after = ReadAll(volume);
-  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
-  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
-  EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
-
-  // A failing run says why once, and never "Finished.".
-  ::SendMessageW(program.Control(rbRandomFromFile), BM_CLICK, 0, 0);
-  program.Click(pbModify);
-  shown = program.Messages(1);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, L"Unable to open file containing random data:\r\n");
-  EXPECT_EQ(ReadAll(volume), after);
+// How often each colour is drawn in `window`'s area of the screen.
+std::map<COLORREF, int> ColoursShown(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  const HDC screen = ::GetDC(nullptr);
+  const HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  std::map<COLORREF, int> counts;
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) {
+    const std::uint32_t p = pixels[i];
+    ++counts[RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)];
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return counts;
 }
 
-TEST_F(WindowTest, BrowseCancelledKeepsTheBoxAndEscapeEndsTheProgram) {
+// The colour the most pixels other than the background's have.
+COLORREF TextColour(const std::map<COLORREF, int>& counts, COLORREF background) {
+  COLORREF text = background;
+  int most = 0;
+  for (const auto& [colour, count] : counts) {
+    if (colour != background && count > most) text = colour, most = count;
+  }
+  return text;
+}
+
+TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  program.Type(edVolFilename, "my.bxf");
-  program.Click(pbBrowse1);
-  const HWND open = WaitFor([&] { return FindDialog(program.Id(), program.Main()); });
-  ASSERT_NE(open, nullptr) << "no open dialog";
-  ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
-  WaitFor([&] { return ::IsWindow(open) ? nullptr : program.Main(); });
-  EXPECT_EQ(TextOf(program.Control(edVolFilename)), L"my.bxf");
+  const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
+  COLORREF warning = background;
+  // Until the first paint has landed.
+  windowtest::WaitUntil([&] {
+    warning = TextColour(ColoursShown(program.Control(Label3)), background);
+    return warning != background;
+  });
+  EXPECT_GE(ui_win32::ContrastRatio(warning, background), ui_win32::kMinimumContrast)
+      << std::hex << warning << " on " << background;
+  EXPECT_GT(GetRValue(warning), 2 * GetGValue(warning)) << "not red: " << std::hex << warning;
+  EXPECT_EQ(GetGValue(warning), GetBValue(warning)) << "not red: " << std::hex << warning;
+  // A caption beside it is drawn in the ordinary text colour.
+  EXPECT_EQ(TextColour(ColoursShown(program.Control(Label1)), background),
+            ::GetSysColor(COLOR_WINDOWTEXT));
+}
 
-  ::SetForegroundWindow(program.Main());
+TEST_F(WindowTest, EscapeEndsTheProgram) {
+  Program program(dir.Path().string());
+  ASSERT_NE(program.Main(), nullptr);
+  program.Activate();
   ::PostMessageW(program.Control(edVolFilename), WM_KEYDOWN, VK_ESCAPE, 0);
   ::PostMessageW(program.Control(edVolFilename), WM_KEYUP, VK_ESCAPE, 0);
   EXPECT_EQ(program.WaitForExit(), 0u);

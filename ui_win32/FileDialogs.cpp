@@ -1,0 +1,66 @@
+#include "ui_win32/FileDialogs.hpp"
+
+// After windows.h, which it needs.
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Utf16.hpp"
+#include "ui_win32/DialogStart.hpp"
+#include "util/PathPreset.hpp"
+
+namespace ui_win32 {
+namespace {
+
+// The filter entries, numbered from 1: volumes, data files, all files.
+constexpr wchar_t kOpenFilter[] =
+    L"Veilbox volumes (*.bxf)\0*.bxf\0Datafiles (*.dat)\0*.dat\0All files\0*.*\0";
+constexpr wchar_t kBackupFilter[] = L"Key block backups (*.keys)\0*.keys\0All files\0*.*\0";
+// Room for any path Windows can name (\\?\ paths reach 32767 characters).
+constexpr DWORD kPathRoom = 32768;
+constexpr DWORD kCommonFlags =
+    OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+
+// Runs the open or save dialog from `start`; the chosen path, or nothing.
+std::optional<std::string> RunDialog(OPENFILENAMEW& dialog, const DialogStart& start,
+                                     BOOL(WINAPI* run)(OPENFILENAMEW*)) {
+  std::vector<wchar_t> file(kPathRoom, L'\0');
+  std::copy(start.fileName.begin(), start.fileName.end(), file.begin());
+  dialog.lStructSize = sizeof dialog;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = kPathRoom;
+  dialog.lpstrInitialDir = start.folder.empty() ? nullptr : start.folder.c_str();
+  if (!run(&dialog)) return std::nullopt;
+  return platform::ToUtf8(file.data());
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseFileToOpen(HWND owner, const std::string& typed, FileKind kind) {
+  const util::PathPreset preset =
+      util::PathPresetFor(typed, util::PathDelimiters::BackslashAndColon);
+  OPENFILENAMEW dialog{};
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = kOpenFilter;
+  dialog.nFilterIndex = kind == FileKind::Volume ? 1 : 2;
+  dialog.Flags = kCommonFlags | OFN_FILEMUSTEXIST;
+  return RunDialog(dialog, DialogStartFor(preset.initialDir, preset.fileName), ::GetOpenFileNameW);
+}
+
+std::optional<std::string> ChooseBackupPath(HWND owner,
+                                            const keydata::BackupSuggestion& suggestion) {
+  OPENFILENAMEW dialog{};
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = kBackupFilter;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrDefExt = L"keys";
+  dialog.lpstrTitle = L"Back Up the Key Blocks";
+  // No OFN_OVERWRITEPROMPT: the run refuses a name that exists rather than replace it. And no
+  // test file made at the chosen name: the run alone makes the backup, whole or not at all.
+  dialog.Flags = kCommonFlags | OFN_NOREADONLYRETURN | OFN_NOTESTFILECREATE;
+  return RunDialog(dialog, DialogStartFor(suggestion.folder, suggestion.fileName),
+                   ::GetSaveFileNameW);
+}
+
+}  // namespace ui_win32

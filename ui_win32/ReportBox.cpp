@@ -1,0 +1,46 @@
+#include "ui_win32/ReportBox.hpp"
+
+#include "platform/Utf16.hpp"
+
+namespace ui_win32 {
+namespace {
+
+constexpr char kApart[] = "\r\n\r\n";
+
+std::string FailureText(const keydata::Failure& failure) {
+  std::string text = keydata::Describe(failure, "\r\n");
+  if (failure.reason) text += kApart + ReasonText(failure.reason);
+  return text;
+}
+
+}  // namespace
+
+std::string ReasonText(const std::error_code& reason) {
+  std::string text = reason.message();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+void ShowMessage(HWND owner, const std::string& text) {
+  ::MessageBoxW(owner, platform::ToUtf16(text).c_str(), kApplicationTitle, MB_OK | MB_APPLMODAL);
+}
+
+void ShowReport(HWND owner, const keydata::ModifyReport& report) {
+  using Ending = keydata::ModifyReport::Ending;
+  switch (report.ending) {
+    case Ending::Cancelled:
+      return;
+    case Ending::Finished:
+      ShowMessage(owner, report.remark ? keydata::kFinishedText + std::string(kApart) +
+                                             keydata::BackupFolderRemark(report.remark)
+                                       : std::string(keydata::kFinishedText));
+      return;
+    case Ending::Failed:
+      if (report.failure) ShowMessage(owner, FailureText(*report.failure));
+      return;
+  }
+}
+
+}  // namespace ui_win32

@@ -1,0 +1,25 @@
+// The window's message boxes: the plain box of the form (the application's title, no icon, one OK
+// button), modal to the window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "keydata/ModifyFlow.hpp"
+
+namespace ui_win32 {
+
+inline constexpr wchar_t kApplicationTitle[] = L"Veilbox Key Data Swapper";
+
+void ShowMessage(HWND owner, const std::string& text);
+
+// The OS's reason as one line, without the line end some of its texts carry.
+std::string ReasonText(const std::error_code& reason);
+
+// A run's ending: "Finished." (with the remark beneath it when there is one); a failure's message
+// with the OS's reason beneath it, apart, where there is one; nothing for a run the user
+// cancelled.
+void ShowReport(HWND owner, const keydata::ModifyReport& report);
+
+}  // namespace ui_win32

@@ -1,0 +1,19 @@
+// The window program's start: its command line, then the window.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include "ui_win32/CommandLine.hpp"
+#include "ui_win32/Main_U.hpp"
+#include "ui_win32/Owners.hpp"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  const ui_win32::StartRequest request = ui_win32::ReadCommandLine(::GetCommandLineW());
+  if (request.kind != ui_win32::StartRequest::Kind::OpenWindow) {
+    return ui_win32::ShowInstead(request);
+  }
+  const ui_win32::ComApartment com;
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  return ui_win32::RunMainWindow(instance, show);
+}
