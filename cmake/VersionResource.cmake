@@ -21,6 +21,6 @@ function(veilbox_add_version_resource target)
   # windres reads the icon and the manifest but names neither as a dependency.
   set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${VEILBOX_ICON};${VEILBOX_MANIFEST}")
   add_dependencies(${target} veilbox_icon)
-  # The manifest is ours: MinGW's default one would be a second.
+  # No link time in the PE header, so the same sources link to the same bytes.
   target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
 endfunction()
