@@ -13,6 +13,7 @@
 #include <string>
 
 #include "keydata/KeyBlockModifier.hpp"
+#include "keydata/Layout.hpp"
 
 namespace {
 

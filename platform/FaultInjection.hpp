@@ -1,7 +1,12 @@
-// A seam for tests: every system call of the platform layer asks this hook first, so a test can
-// make any one step of an operation fail for real and watch how the caller copes. An injected
-// error takes the path the same error from the OS would take (an EINTR is retried). Without a
-// hook nothing changes. Not thread-safe; meant for single-threaded tests only.
+// A seam for tests: every step of the platform layer that can fail on a sound file in a run (an
+// open, a lock, a size, a read, a write, a flush, a close, random bytes, a path's identity, a
+// new file's creation and naming, a folder's flush, a removal) asks this hook first, so a test
+// can make any one of them fail for real and watch how the caller copes. An injected error
+// takes the path the same error from the OS would take (an EINTR is retried). Calls that only
+// check or tidy do not ask: the type check and O_EXCL reopen of an open, fcntl, fchmod, the
+// check that a new file's name is free, the temporary name that stands in for an unnamed file,
+// and the folder open before its flush. Without a hook nothing changes. Not thread-safe; meant
+// for single-threaded tests only.
 #pragma once
 
 #include <cerrno>

@@ -38,7 +38,7 @@ std::error_code CheckNameFree(const std::string& path) {
 
 // O_TMPFILE is refused by kernels and file systems that lack it, each in its own way.
 bool LacksUnnamedFiles(int error) {
-  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
 // An unnamed file in `folder`, or, where the file system has none, one under a temporary name

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/SignalGuard.hpp"
@@ -35,6 +38,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 std::mutex guardMutex;
 int guardDepth = 0;  // guarded by guardMutex
+// How the outermost guard holds the signals; guarded by guardMutex.
+bool masking = false;
+sigset_t previousMask;
 std::array<struct sigaction, NSIG> previous;
 
 template <typename Visit>
@@ -62,11 +68,71 @@ extern "C" void NoteSignal(int signal, siginfo_t* info, void*) {
   arrived[static_cast<std::size_t>(signal)].store(true);
 }
 
+sigset_t HeldSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  ForEachHeldSignal([&](int signal) { sigaddset(&set, signal); });
+  return set;
+}
+
+// Whether this process has one thread alone, as /proc/self/stat tells; false when it cannot
+// tell. Its 20th field counts the threads; the 2nd, the program's name in parentheses, may hold
+// blanks and parentheses itself, so the count starts after the last ')'.
+bool OnlyThread() {
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[1024];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  static_cast<void>(::close(fd));
+  if (n <= 0) return false;
+  text[n] = '\0';
+  const char* field = std::strrchr(text, ')');
+  if (field == nullptr) return false;
+  for (int number = 2; number < 20; ++number) {  // field 2 ends at the ')'
+    field = std::strchr(field + 1, ' ');
+    if (field == nullptr) return false;
+  }
+  return field[1] == '1' && field[2] == ' ';
+}
+
+// A single thread holds the signals by blocking them, in two system calls; with more threads,
+// each would have to block them itself, so a noting handler takes their place instead, at the
+// cost of two calls for each of the signals (about 65 us against 1 here).
+void HoldByMask() {
+  const sigset_t held = HeldSet();
+  static_cast<void>(::pthread_sigmask(SIG_BLOCK, &held, &previousMask));
+}
+
+void ReleaseMask(const sigset_t& maskBefore) {
+  // A SIGXFSZ that this process's own write caused waits among the blocked signals: dropped,
+  // since that write failed and says so. One from another process is raised again.
+  sigset_t pending;
+  bool raiseFileSizeSignal = false;
+  if (::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGXFSZ);
+    siginfo_t info{};
+    const timespec now{0, 0};
+    if (::sigtimedwait(&only, &info, &now) == SIGXFSZ) {
+      raiseFileSizeSignal = info.si_code > 0 || info.si_pid != ::getpid();
+    }
+  }
+  // Every other signal that came meanwhile takes its course as the mask lifts.
+  static_cast<void>(::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr));
+  if (raiseFileSizeSignal) static_cast<void>(::raise(SIGXFSZ));
+}
+
 }  // namespace
 
 SignalGuard::SignalGuard() noexcept {
   const std::lock_guard lock(guardMutex);
   if (guardDepth++ > 0) return;
+  masking = OnlyThread();
+  if (masking) {
+    HoldByMask();
+    return;
+  }
   struct sigaction noting {};
   noting.sa_sigaction = NoteSignal;
   noting.sa_flags = SA_RESTART | SA_SIGINFO;
@@ -81,20 +147,32 @@ SignalGuard::SignalGuard() noexcept {
 
 SignalGuard::~SignalGuard() {
   std::array<bool, NSIG> toRaise{};
+  bool masked = false;
+  sigset_t maskBefore;
   {
     const std::lock_guard lock(guardMutex);
     if (--guardDepth > 0) return;
-    // Restored before the notes are read: a signal arriving in between goes to its own
-    // disposition, one arriving before is in its note, so none is lost.
-    ForEachHeldSignal([&](int signal) {
-      static_cast<void>(::sigaction(signal, &previous[static_cast<std::size_t>(signal)], nullptr));
-    });
-    ForEachHeldSignal([&](int signal) {
-      toRaise[static_cast<std::size_t>(signal)] =
-          arrived[static_cast<std::size_t>(signal)].exchange(false);
-    });
+    masked = masking;
+    if (masked) {
+      maskBefore = previousMask;
+    } else {
+      // Restored before the notes are read: a signal arriving in between goes to its own
+      // disposition, one arriving before is in its note, so none is lost.
+      ForEachHeldSignal([&](int signal) {
+        static_cast<void>(
+            ::sigaction(signal, &previous[static_cast<std::size_t>(signal)], nullptr));
+      });
+      ForEachHeldSignal([&](int signal) {
+        toRaise[static_cast<std::size_t>(signal)] =
+            arrived[static_cast<std::size_t>(signal)].exchange(false);
+      });
+    }
   }
   // Outside the lock: a handler of the program's own may start a guard of its own.
+  if (masked) {
+    ReleaseMask(maskBefore);
+    return;
+  }
   ForEachHeldSignal([&](int signal) {
     if (toRaise[static_cast<std::size_t>(signal)]) static_cast<void>(::raise(signal));
   });

@@ -11,6 +11,7 @@
 #if !defined(_WIN32)
 #include "tests/support/HoldingProcess.hpp"
 #endif
+#include "tests/cli/CliProgram.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
@@ -22,13 +23,9 @@ using testsupport::ProcessResult;
 using testsupport::ReadAll;
 using testsupport::SecondBlock;
 
-const std::string kProgram = testsupport::ProgramPath(CLI_PROGRAM);
-const std::string kPrompt = "? Type YES to continue: ";
-
-ProcessResult RunCli(std::vector<std::string> args, const std::string& input = "") {
-  args.insert(args.begin(), kProgram);
-  return testsupport::RunProcess(args, input);
-}
+const std::string& kProgram = testsupport::CliProgram();
+const std::string& kPrompt = testsupport::kConfirmationPrompt;
+using testsupport::RunCli;
 
 using CommandLineTest = testsupport::ModifierTest;
 

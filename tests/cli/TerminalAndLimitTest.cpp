@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/cli/CliProgram.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/support/Process.hpp"
 
@@ -16,13 +17,9 @@ using testsupport::ProcessResult;
 using testsupport::ReadAll;
 using testsupport::SecondBlock;
 
-const std::string kProgram = testsupport::ProgramPath(CLI_PROGRAM);
-const std::string kPrompt = "? Type YES to continue: ";
-
-ProcessResult RunCli(std::vector<std::string> args) {
-  args.insert(args.begin(), kProgram);
-  return testsupport::RunProcess(args);
-}
+const std::string& kProgram = testsupport::CliProgram();
+const std::string& kPrompt = testsupport::kConfirmationPrompt;
+using testsupport::RunCli;
 
 // Runs the program through bash (whose ulimit -f counts 1024-byte blocks), so a limit or a
 // redirection can be set first.

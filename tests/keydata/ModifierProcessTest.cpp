@@ -71,19 +71,24 @@ TEST_F(ModifierProcessTest, ReadOnlyVolumeIsReadButNotWritten) {
   EXPECT_EQ(ReadAll(small), testsupport::Pattern(keydata::MinimumVolumeSize - 1, 2));
 }
 
+// Every run on a volume that another opener holds is refused as held, before it writes.
+void ExpectRefusedAsHeld(const std::string& volume) {
+  for (const KeyBlockAction action :
+       {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
+    const auto failure = testsupport::Run(volume, action);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(testsupport::Message(failure), OpenVolumeFailed(volume));
+    EXPECT_EQ(failure->reason, platform::Errc::InUse);
+  }
+}
+
 TEST_F(ModifierProcessTest, VolumeHeldByAnotherProcessIsLeftAlone) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
   const std::string other = MakeFile("other.bxf", keydata::MinimumVolumeSize, 8);
   {
     testsupport::HoldingProcess holder(volume);
-    for (const KeyBlockAction action :
-         {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
-      const auto failure = testsupport::Run(volume, action);
-      ASSERT_TRUE(failure.has_value());
-      EXPECT_EQ(testsupport::Message(failure), OpenVolumeFailed(volume));
-      EXPECT_EQ(failure->reason, platform::Errc::InUse);
-    }
+    ExpectRefusedAsHeld(volume);
     // As a data file it is held too.
     const auto failure = testsupport::Run(other, KeyBlockAction::RandomFromFile, volume);
     ASSERT_TRUE(failure.has_value());
@@ -114,13 +119,7 @@ TEST_F(ModifierProcessTest, SecondRunIsRefusedWhileTheFirstHoldsTheVolume) {
     ::_exit(testsupport::Run(volume).has_value() ? 1 : 0);
   }
   ASSERT_TRUE(rendezvous.WaitUntilPaused());
-  for (const KeyBlockAction action :
-       {KeyBlockAction::SwapKeyBlocks, KeyBlockAction::PseudoRandomSecond}) {
-    const auto failure = testsupport::Run(volume, action);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(testsupport::Message(failure), OpenVolumeFailed(volume));
-    EXPECT_EQ(failure->reason, platform::Errc::InUse);
-  }
+  ExpectRefusedAsHeld(volume);
   rendezvous.Resume();
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);

@@ -69,6 +69,8 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
   if (child == 0) {
     const rlimit noCore{0, 0};  // the signals that dump core would leave one behind
     static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+    // Its default action, as the program has it: a sanitizer's handler would report the signal.
+    static_cast<void>(::signal(c.signal, SIG_DFL));
     // A second thread, idle as a toolkit's are: the signal may be delivered to it instead.
     std::thread([] {
       for (;;) ::pause();

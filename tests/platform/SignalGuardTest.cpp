@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "tests/support/Files.hpp"
 #include "tests/support/TempDir.hpp"
@@ -18,35 +19,42 @@
 namespace {
 
 // Each signal that would end the process is held while a guard lives, also through a nested
-// guard's end, and ends the process as soon as the outermost guard goes.
+// guard's end, and ends the process as soon as the outermost guard goes: in a process of one
+// thread, which blocks them, and in one of two, which catches them.
 TEST(SignalGuardTest, HoldsEachEndingSignalUntilTheOutermostGuardEnds) {
-  for (const int signal :
-       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGIO,
-        SIGPWR, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
-    SCOPED_TRACE(signal);
-    int progress[2];
-    ASSERT_EQ(::pipe(progress), 0);
-    const int status = testsupport::RunInChild([&] {
-      const rlimit noCore{0, 0};  // SIGQUIT would leave a core file behind
-      static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
-      {
-        const platform::SignalGuard outer;
-        {
-          const platform::SignalGuard inner;
-          ::raise(signal);
+  for (const bool secondThread : {false, true})
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGIO,
+          SIGPWR, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+      SCOPED_TRACE(std::to_string(signal) + (secondThread ? " with a second thread" : ""));
+      int progress[2];
+      ASSERT_EQ(::pipe(progress), 0);
+      const int status = testsupport::RunInChild([&] {
+        const rlimit noCore{0, 0};  // SIGQUIT would leave a core file behind
+        static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+        if (secondThread) {
+          std::thread([] {
+            for (;;) ::pause();
+          }).detach();
         }
-        static_cast<void>(::write(progress[1], "H", 1));  // held past the inner guard
-      }
-      static_cast<void>(::write(progress[1], "L", 1));  // lost: the guard ended without it
-      return 0;
-    });
-    ::close(progress[1]);
-    char seen[4] = {};
-    const ssize_t n = ::read(progress[0], seen, sizeof seen);
-    ::close(progress[0]);
-    EXPECT_EQ(std::string(seen, n > 0 ? static_cast<std::size_t>(n) : 0), "H");
-    EXPECT_EQ(status, 128 + signal);
-  }
+        {
+          const platform::SignalGuard outer;
+          {
+            const platform::SignalGuard inner;
+            ::raise(signal);
+          }
+          static_cast<void>(::write(progress[1], "H", 1));  // held past the inner guard
+        }
+        static_cast<void>(::write(progress[1], "L", 1));  // lost: the guard ended without it
+        return 0;
+      });
+      ::close(progress[1]);
+      char seen[4] = {};
+      const ssize_t n = ::read(progress[0], seen, sizeof seen);
+      ::close(progress[0]);
+      EXPECT_EQ(std::string(seen, n > 0 ? static_cast<std::size_t>(n) : 0), "H");
+      EXPECT_EQ(status, 128 + signal);
+    }
 }
 
 int handled = 0;
@@ -99,19 +107,25 @@ TEST(SignalGuardTest, OwnFaultsAreNotHeldAndOwnFileSizeLimitIsTheWritesError) {
        },
        0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const int status = testsupport::RunInChild([&] {
-      const rlimit noCore{0, 0};
-      static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
-      {
-        const platform::SignalGuard guard;
-        c.fault(file);
-      }
-      return 0;
-    });
-    EXPECT_EQ(status, c.status);
-  }
+  for (const bool secondThread : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (secondThread ? " with a second thread" : ""));
+      const int status = testsupport::RunInChild([&] {
+        const rlimit noCore{0, 0};
+        static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+        if (secondThread) {
+          std::thread([] {
+            for (;;) ::pause();
+          }).detach();
+        }
+        {
+          const platform::SignalGuard guard;
+          c.fault(file);
+        }
+        return 0;
+      });
+      EXPECT_EQ(status, c.status);
+    }
 }
 
 }  // namespace
