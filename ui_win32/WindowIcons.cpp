@@ -13,14 +13,27 @@ HICON LoadAppIcon(HINSTANCE program, int width, int height) {
   return nullptr;
 }
 
+// A size in pixels for the window's DPI where the system sizes per window (Windows 10 1607 on),
+// else for the system's DPI; looked up, so that the program also starts where those are missing.
+int SystemMetricFor(HWND window, int metric) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  using MetricForDpi = int(WINAPI*)(int, UINT);
+  static const HMODULE user = ::GetModuleHandleW(L"user32.dll");
+  static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(::GetProcAddress(user, "GetDpiForWindow")));
+  static const auto metricForDpi = reinterpret_cast<MetricForDpi>(
+      reinterpret_cast<void*>(::GetProcAddress(user, "GetSystemMetricsForDpi")));
+  if (dpiForWindow == nullptr || metricForDpi == nullptr) return ::GetSystemMetrics(metric);
+  return metricForDpi(metric, dpiForWindow(window));
+}
+
 }  // namespace
 
 void WindowIcons::Apply(HWND window, HINSTANCE program) {
-  const UINT dpi = ::GetDpiForWindow(window);
-  Icon big(LoadAppIcon(program, ::GetSystemMetricsForDpi(SM_CXICON, dpi),
-                       ::GetSystemMetricsForDpi(SM_CYICON, dpi)));
-  Icon small(LoadAppIcon(program, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi),
-                         ::GetSystemMetricsForDpi(SM_CYSMICON, dpi)));
+  Icon big(
+      LoadAppIcon(program, SystemMetricFor(window, SM_CXICON), SystemMetricFor(window, SM_CYICON)));
+  Icon small(LoadAppIcon(program, SystemMetricFor(window, SM_CXSMICON),
+                         SystemMetricFor(window, SM_CYSMICON)));
   if (!big || !small) return;
   ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
   ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));

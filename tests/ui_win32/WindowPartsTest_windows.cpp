@@ -213,10 +213,12 @@ testsupport::Bytes IconImage(int size) {
   return image;
 }
 
-// Gives `program` an icon group of 16, 32 and 48 pixels under `name`.
-bool AddIcon(const std::wstring& program, const wchar_t* name) {
-  const HANDLE update = ::BeginUpdateResourceW(program.c_str(), FALSE);
+// Takes every resource out of `program` and, unless `name` is null, gives it an icon group of 16,
+// 32 and 48 pixels under `name`.
+bool ReplaceResources(const std::wstring& program, const wchar_t* name) {
+  const HANDLE update = ::BeginUpdateResourceW(program.c_str(), TRUE);
   if (update == nullptr) return false;
+  if (name == nullptr) return ::EndUpdateResourceW(update, FALSE) != FALSE;
   const GroupIconHeader header{0, 1, 3};
   testsupport::Bytes group(sizeof header);
   std::memcpy(group.data(), &header, sizeof header);
@@ -259,7 +261,7 @@ TEST(WindowIconsTest, TheProgramsIconAtEachSizeTheWindowAsks) {
     const wchar_t* resource;  // the icon group's name, or none
   };
   const Case cases[] = {
-      {"as built", nullptr},
+      {"no icon", nullptr},
       {"an icon numbered 1", MAKEINTRESOURCEW(ui_win32::kIconId)},
       {"an icon named IDI_APP", ui_win32::kIconName},
   };
@@ -268,9 +270,7 @@ TEST(WindowIconsTest, TheProgramsIconAtEachSizeTheWindowAsks) {
     SCOPED_TRACE(c.what);
     const std::wstring program = (dir.Path() / (std::to_string(++copies) + ".exe")).wstring();
     ASSERT_TRUE(::CopyFileW(built.c_str(), program.c_str(), TRUE));
-    if (c.resource != nullptr) {
-      ASSERT_TRUE(AddIcon(program, c.resource));
-    }
+    ASSERT_TRUE(ReplaceResources(program, c.resource));
     const HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
     const HWND window = ::CreateWindowExW(0, L"#32770", L"icons", WS_POPUP | WS_CAPTION, 0, 0, 100,
