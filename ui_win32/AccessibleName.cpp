@@ -1,10 +1,10 @@
-#include "ui_win32/AccessibleName.hpp"
+#include "AccessibleName.hpp"
 
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <oleacc.h>
 
-#include "ui_win32/NamedAccessible.hpp"
+#include "NamedAccessible.hpp"
 
 namespace ui_win32 {
 namespace {

@@ -1,10 +1,10 @@
-#include "ui_win32/CommandLine.hpp"
+#include "CommandLine.hpp"
 
 #include <windows.h>
 
+#include "ReportBox.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/Owners.hpp"
-#include "ui_win32/ReportBox.hpp"
 #include "util/OwnVersion.hpp"
 
 namespace ui_win32 {

@@ -1,4 +1,4 @@
-#include "ui_win32/FileDialogs.hpp"
+#include "FileDialogs.hpp"
 
 // After windows.h, which it needs.
 #include <commdlg.h>

@@ -1,20 +1,20 @@
 // The window on Windows: the form as a dialog of the system's own dialog manager, its handlers
 // calling the same core as the Qt window.
-#include "ui_win32/Main_U.hpp"
+#include "Main_U.hpp"
 
 #include <cstdio>
 #include <string>
 
+#include "AccessibleName.hpp"
+#include "FileDialogs.hpp"
+#include "ReadmeViewer.hpp"
+#include "ReportBox.hpp"
 #include "keydata/ModifyFlow.hpp"
 #include "platform/Utf16.hpp"
-#include "ui_win32/AccessibleName.hpp"
-#include "ui_win32/FileDialogs.hpp"
 #include "ui_win32/FileDrop.hpp"
 #include "ui_win32/Main_U.rh"
 #include "ui_win32/OverwriteQuestion.hpp"
 #include "ui_win32/Owners.hpp"
-#include "ui_win32/ReadmeViewer.hpp"
-#include "ui_win32/ReportBox.hpp"
 #include "ui_win32/WarningColour.hpp"
 #include "ui_win32/WindowIcons.hpp"
 #include "util/OwnVersion.hpp"

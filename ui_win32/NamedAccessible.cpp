@@ -1,4 +1,4 @@
-#include "ui_win32/NamedAccessible.hpp"
+#include "NamedAccessible.hpp"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include "ReportBox.hpp"
 #include "platform/Utf16.hpp"
-#include "ui_win32/ReportBox.hpp"
 
 namespace ui_win32 {
 

@@ -1,14 +1,14 @@
-#include "ui_win32/ReadmeViewer.hpp"
+#include "ReadmeViewer.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "ReportBox.hpp"
 #include "platform/File.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/Main_U.rh"
 #include "ui_win32/Owners.hpp"
-#include "ui_win32/ReportBox.hpp"
 
 namespace ui_win32 {
 namespace {

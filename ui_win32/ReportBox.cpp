@@ -1,4 +1,4 @@
-#include "ui_win32/ReportBox.hpp"
+#include "ReportBox.hpp"
 
 #include "platform/Utf16.hpp"
 

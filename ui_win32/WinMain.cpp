@@ -3,8 +3,8 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
-#include "ui_win32/CommandLine.hpp"
-#include "ui_win32/Main_U.hpp"
+#include "CommandLine.hpp"
+#include "Main_U.hpp"
 #include "ui_win32/Owners.hpp"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
