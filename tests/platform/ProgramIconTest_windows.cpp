@@ -9,28 +9,13 @@
 #include <string>
 
 #include "platform/Utf16.hpp"
+#include "tests/support/IconGroup_windows.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
 
-// An icon group as resources keep it: a header, then one entry per image.
-#pragma pack(push, 2)
-struct GroupEntry {
-  BYTE width;  // 0 stands for 256
-  BYTE height;
-  BYTE colours;
-  BYTE reserved;
-  WORD planes;
-  WORD bitCount;
-  DWORD bytes;
-  WORD id;
-};
-struct GroupHeader {
-  WORD reserved;
-  WORD type;  // 1: icons
-  WORD count;
-};
-#pragma pack(pop)
+using testsupport::IconGroupEntry;
+using testsupport::IconGroupHeader;
 
 std::set<int> IconSizes(const std::string& program) {
   const HMODULE module =
@@ -40,8 +25,8 @@ std::set<int> IconSizes(const std::string& program) {
   std::set<int> sizes;
   if (const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON)) {
     const auto* header =
-        static_cast<const GroupHeader*>(::LockResource(::LoadResource(module, found)));
-    const auto* entries = reinterpret_cast<const GroupEntry*>(header + 1);
+        static_cast<const IconGroupHeader*>(::LockResource(::LoadResource(module, found)));
+    const auto* entries = reinterpret_cast<const IconGroupEntry*>(header + 1);
     for (WORD i = 0; header != nullptr && header->type == 1 && i < header->count; ++i) {
       // Each entry names an image that is there.
       if (::FindResourceW(module, MAKEINTRESOURCEW(entries[i].id), RT_ICON) == nullptr) continue;

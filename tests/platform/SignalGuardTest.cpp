@@ -18,6 +18,18 @@
 
 namespace {
 
+// In the child about to be signalled: no core file (SIGQUIT and the faults would leave one), and
+// a second, idle thread where asked, so the guard takes its other way.
+void PrepareChild(bool secondThread) {
+  const rlimit noCore{0, 0};
+  static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+  if (secondThread) {
+    std::thread([] {
+      for (;;) ::pause();
+    }).detach();
+  }
+}
+
 // Each signal that would end the process is held while a guard lives, also through a nested
 // guard's end, and ends the process as soon as the outermost guard goes: in a process of one
 // thread, which blocks them, and in one of two, which catches them.
@@ -30,13 +42,7 @@ TEST(SignalGuardTest, HoldsEachEndingSignalUntilTheOutermostGuardEnds) {
       int progress[2];
       ASSERT_EQ(::pipe(progress), 0);
       const int status = testsupport::RunInChild([&] {
-        const rlimit noCore{0, 0};  // SIGQUIT would leave a core file behind
-        static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
-        if (secondThread) {
-          std::thread([] {
-            for (;;) ::pause();
-          }).detach();
-        }
+        PrepareChild(secondThread);
         {
           const platform::SignalGuard outer;
           {
@@ -111,13 +117,7 @@ TEST(SignalGuardTest, OwnFaultsAreNotHeldAndOwnFileSizeLimitIsTheWritesError) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (secondThread ? " with a second thread" : ""));
       const int status = testsupport::RunInChild([&] {
-        const rlimit noCore{0, 0};
-        static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
-        if (secondThread) {
-          std::thread([] {
-            for (;;) ::pause();
-          }).detach();
-        }
+        PrepareChild(secondThread);
         {
           const platform::SignalGuard guard;
           c.fault(file);

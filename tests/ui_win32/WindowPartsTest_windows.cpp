@@ -15,6 +15,7 @@
 
 #include "platform/Utf16.hpp"
 #include "tests/support/Files.hpp"
+#include "tests/support/IconGroup_windows.hpp"
 #include "tests/support/Process.hpp"
 
 #include "tests/support/TempDir.hpp"
@@ -184,23 +185,8 @@ TEST(FileDropTest, OneFileReplacesTheBoxAndAnythingElseLeavesIt) {
 }
 
 // An icon group as a resource compiler writes it: a directory of entries, each image apart.
-#pragma pack(push, 2)
-struct GroupIconHeader {
-  WORD reserved;
-  WORD type;  // 1: icons
-  WORD count;
-};
-struct GroupIconEntry {
-  BYTE width;
-  BYTE height;
-  BYTE colours;
-  BYTE reserved;
-  WORD planes;
-  WORD bitCount;
-  DWORD bytes;
-  WORD id;
-};
-#pragma pack(pop)
+using testsupport::IconGroupEntry;
+using testsupport::IconGroupHeader;
 
 // An opaque 32-bit image: the header, the colours, then the (empty) transparency mask.
 testsupport::Bytes IconImage(int size) {
@@ -219,7 +205,7 @@ bool ReplaceResources(const std::wstring& program, const wchar_t* name) {
   const HANDLE update = ::BeginUpdateResourceW(program.c_str(), TRUE);
   if (update == nullptr) return false;
   if (name == nullptr) return ::EndUpdateResourceW(update, FALSE) != FALSE;
-  const GroupIconHeader header{0, 1, 3};
+  const IconGroupHeader header{0, 1, 3};
   testsupport::Bytes group(sizeof header);
   std::memcpy(group.data(), &header, sizeof header);
   WORD id = 1;
@@ -227,7 +213,7 @@ bool ReplaceResources(const std::wstring& program, const wchar_t* name) {
     testsupport::Bytes image = IconImage(size);
     ::UpdateResourceW(update, RT_ICON, MAKEINTRESOURCEW(id), LANG_NEUTRAL, image.data(),
                       static_cast<DWORD>(image.size()));
-    const GroupIconEntry entry{static_cast<BYTE>(size),
+    const IconGroupEntry entry{static_cast<BYTE>(size),
                                static_cast<BYTE>(size),
                                0,
                                0,
