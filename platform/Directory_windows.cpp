@@ -39,10 +39,8 @@ std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) return win32::LastError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.Get(), &info)) return win32::LastError();
-  const FileId named{info.dwVolumeSerialNumber,
-                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  FileId named;
+  if (const std::error_code error = win32::IdentityOf(file.Get(), named)) return error;
   if (named != id) return Errc::FileReplaced;
   if (const int injected = fault::Inject(fault::Step::Remove)) return OsError(injected);
   FILE_DISPOSITION_INFO disposition{TRUE};

@@ -34,11 +34,9 @@ DWORD DesiredAccess(FileAccess access) {
 }
 
 std::error_code IdentityOfHandle(HANDLE handle, FileId& id) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) return win32::LastError();
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return OsError(EISDIR);
-  id = {info.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  DWORD attributes = 0;
+  if (const std::error_code error = win32::IdentityOf(handle, id, &attributes)) return error;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return OsError(EISDIR);
   return {};
 }
 

@@ -65,11 +65,7 @@ std::error_code CreateTemporary(const std::string& path, win32::Handle& handle, 
   handle.Reset(::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, &attributes, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle) return win32::LastError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle.Get(), &info)) return win32::LastError();
-  id = {info.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  return {};
+  return win32::IdentityOf(handle.Get(), id);
 }
 
 // The target as the rename takes it: a full path in the system's own form (\??\C:\...), since

@@ -17,11 +17,7 @@ std::error_code IdentityOf(const std::string& path, FileId& id) noexcept {
       ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle) return win32::LastError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle.Get(), &info)) return win32::LastError();
-  id = {info.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  return {};
+  return win32::IdentityOf(handle.Get(), id);
 }
 
 }  // namespace platform

@@ -97,6 +97,15 @@ std::error_code FromNtStatus(LONG status) {
   return {static_cast<int>(status), NtStatus()};
 }
 
+std::error_code IdentityOf(HANDLE handle, FileId& id, DWORD* attributes) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return LastError();
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  if (attributes != nullptr) *attributes = info.dwFileAttributes;
+  return {};
+}
+
 std::error_code OwnerOnlyDescriptor(LocalMemory<PSECURITY_DESCRIPTOR>& descriptor) {
   Handle token;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Out())) return LastError();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/Errors.hpp"
+#include "platform/File.hpp"
 
 namespace platform::win32 {
 
@@ -27,6 +28,10 @@ inline std::error_code LastError() { return FromWin32(::GetLastError()); }
 // An NTSTATUS (what BCrypt and ntdll return) as an error code: as its Win32 counterpart where it
 // has one, so that it compares and reads as that; else in a category of its own that shows it.
 std::error_code FromNtStatus(LONG status);
+
+// Which file a handle reaches: its volume's serial number and its index there. `attributes`,
+// when given, gets the file's attributes too.
+std::error_code IdentityOf(HANDLE handle, FileId& id, DWORD* attributes = nullptr);
 
 // Owns one object the system handed out and gives it back when it goes. `Traits` names the
 // value's type, the value that holds nothing, and how the object is given back.
