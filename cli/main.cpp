@@ -38,7 +38,7 @@ int Fail(const keydata::Failure& failure) {
   return kFailure;
 }
 
-// Whether the person at the terminal confirms `run`; what is said when not.
+// Whether the person at the terminal says YES to `question`; otherwise says why nothing is done.
 bool Confirmed(const std::string& question, const std::string& refusal, const std::string& volume) {
   switch (cli::AskOnTerminal(question)) {
     case cli::Confirmation::Confirmed:
