@@ -11,6 +11,7 @@
 #include "TerminalText.hpp"
 #include "keydata/Backup.hpp"
 #include "keydata/KeyBlockSummary.hpp"
+#include "keydata/ModifyFlow.hpp"
 #include "keydata/PreparedRun.hpp"
 #include "util/OwnVersion.hpp"
 
@@ -53,6 +54,11 @@ bool Confirmed(const std::string& question, const std::string& refusal, const st
       return false;
   }
   return false;
+}
+
+// A whole backup whose folder entry could not be flushed: said, in the windows' words too.
+void WarnIfFolderNotFlushed(std::error_code reason) {
+  if (reason) cli::PrintError("Warning: " + keydata::BackupFolderRemark(reason) + "\n");
 }
 
 void PrintSummary(const keydata::KeyBlockSummary& summary) {
@@ -180,12 +186,7 @@ int main(int argc, char** argv) {
   } else if (backup->parsed()) {
     std::error_code folderNotFlushed;
     failure = keydata::BackUpKeyBlocks(volume, backupFile, folderNotFlushed);
-    if (!failure && folderNotFlushed) {
-      cli::PrintError(
-          "Warning: the backup is whole, but its folder entry could not be flushed to "
-          "the disk (" +
-          folderNotFlushed.message() + ")\n");
-    }
+    if (!failure) WarnIfFolderNotFlushed(folderNotFlushed);
   } else {
     keydata::PreparedRun run;
     std::string question;
@@ -209,12 +210,7 @@ int main(int argc, char** argv) {
       return Finish(kFailure);
     }
     if (!failure) failure = run.Commit();
-    if (!failure && run.BackupFolderNotFlushed()) {
-      cli::PrintError(
-          "Warning: the backup is whole, but its folder entry could not be flushed to "
-          "the disk (" +
-          run.BackupFolderNotFlushed().message() + ")\n");
-    }
+    if (!failure) WarnIfFolderNotFlushed(run.BackupFolderNotFlushed());
   }
   if (failure) return Finish(Fail(*failure));
   if (verbose) cli::PrintError("Finished.\n");
