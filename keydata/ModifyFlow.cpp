@@ -27,28 +27,30 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
   PreparedRun run;
   if (Outcome failure =
           PreparedRun::Prepare(Modification{volumePath, action, dataFilePath, {}}, run)) {
-    prompts.report({Ending::Failed, std::move(failure), {}});
+    prompts.report({Ending::Failed, std::move(failure), {}, {}});
     return;
   }
+  std::string madeBackup;
   if (run.Irreversible()) {
     switch (prompts.askOverwrite(volumePath)) {
       case OverwriteChoice::Cancel:
         run.Abandon();
-        prompts.report({Ending::Cancelled, std::nullopt, {}});
+        prompts.report({Ending::Cancelled, std::nullopt, {}, {}});
         return;
       case OverwriteChoice::BackUpAndOverwrite: {
         const std::optional<std::string> backupPath =
             prompts.chooseBackupPath(SuggestBackup(volumePath));
         if (!backupPath) {
           run.Abandon();
-          prompts.report({Ending::Cancelled, std::nullopt, {}});
+          prompts.report({Ending::Cancelled, std::nullopt, {}, {}});
           return;
         }
         if (Outcome failure = run.AddBackup(*backupPath)) {
           run.Abandon();
-          prompts.report({Ending::Failed, std::move(failure), {}});
+          prompts.report({Ending::Failed, std::move(failure), {}, {}});
           return;
         }
+        madeBackup = *backupPath;
         break;
       }
       case OverwriteChoice::Overwrite:
@@ -56,10 +58,10 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
     }
   }
   if (Outcome failure = run.Commit()) {
-    prompts.report({Ending::Failed, std::move(failure), {}});
+    prompts.report({Ending::Failed, std::move(failure), {}, {}});
     return;
   }
-  prompts.report({Ending::Finished, std::nullopt, run.BackupFolderNotFlushed()});
+  prompts.report({Ending::Finished, std::nullopt, run.BackupFolderNotFlushed(), madeBackup});
 }
 
 }  // namespace keydata

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Takes pictures of the real program as it shows itself under a virtual X server with a window
 # manager (openbox, its default theme), title bars included: the window into docs/window.png,
-# the message box for a long path typed into it into docs/message.png, and the question before
-# an irreversible write into docs/question.png. Fails unless each box shows its title in full,
-# as wide a window shows it. Needs a build (scripts/run.sh or scripts/test.sh).
+# the message box for a long path typed into it into docs/message.png, the question before an
+# irreversible write into docs/question.png, and "Finished." after a backup, naming it, into
+# docs/finished.png. Measures the least width at which openbox shows the title in full, and
+# fails unless each box (a plain "Finished." too) is at least that wide and shows its title in
+# full, as the wide window shows it. Needs a build (scripts/run.sh or scripts/test.sh).
 # Usage: scripts/screenshot.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,15 +60,50 @@ text_columns() {  # title-bar.png -> "first last"
     }'
 }
 
-# Fails unless the title text as the wide window shows it appears, pixel for pixel, in the box's
+# Whether the title text as the wide window shows it appears, pixel for pixel, in a window's
 # title bar: a title cut short shows fewer letters or an ellipsis instead.
-check_full_title() {  # box-window box.png what
+shows_full_title() {  # window picture.png
   title_bar "$1" "$2" "$work/box-title.png"
   local differing
   differing=$(compare -metric AE -dissimilarity-threshold 1 -subimage-search \
     "$work/box-title.png" "$work/title-text.png" null: 2>&1 | cut -d' ' -f1 || true)
-  if [ "${differing%.*}" -gt 4 ] 2>/dev/null || ! [[ "$differing" =~ ^[0-9] ]]; then
-    echo "the $3's title is not shown in full ($differing pixels differ)" >&2
+  [[ "$differing" =~ ^[0-9] ]] && [ "${differing%.*}" -le 4 ]
+}
+
+# The least frame width at which openbox shows the title in full: a window of another program
+# with the same title (and an icon and three buttons, as many as a box has or more), narrowed
+# step by step.
+title_need() {
+  xmessage -title "$title" -buttons "" -geometry 100x20 "" &
+  local probe_pid=$! probe="" low=60 high=800 middle
+  for _ in $(seq 100); do
+    probe=$(xdotool search --onlyvisible --name "$title" | grep -vx "$window" | head -n 1 || true)
+    [ -n "$probe" ] && break
+    sleep 0.1
+  done
+  [ -n "$probe" ] || { echo "the probe window did not appear" >&2; exit 1; }
+  xdotool windowactivate --sync "$probe"  # drawn active, as the title it is compared with
+  while [ $((high - low)) -gt 1 ]; do
+    middle=$(((low + high) / 2))
+    xdotool windowsize --sync "$probe" "$middle" 20 2>/dev/null || xdotool windowsize "$probe" "$middle" 20
+    sleep 0.2
+    import -frame -window "$probe" "$work/probe.png"
+    if shows_full_title "$probe" "$work/probe.png"; then high=$middle; else low=$middle; fi
+  done
+  import -frame -window "$probe" "$work/probe.png"
+  local border=$(($(identify -format %w "$work/probe.png") - middle))
+  kill "$probe_pid"
+  wait "$probe_pid" 2>/dev/null || true
+  echo $((high + border))
+}
+
+# Fails unless the box is as wide as the title needs and shows it in full.
+check_full_title() {  # box-window box.png what
+  local width
+  width=$(identify -format %w "$2")
+  echo "the $3: its title needs $need pixels under openbox, the box is $width wide"
+  if [ "$width" -lt "$need" ] || ! shows_full_title "$1" "$2"; then
+    echo "the $3's title is not shown in full" >&2
     exit 1
   fi
   echo "the $3 shows its title in full"
@@ -104,6 +141,7 @@ read -r first last < <(text_columns "$work/window-title.png")
 [ "$((last - first))" -gt 20 ] || { echo "no title text in the window's title bar" >&2; exit 1; }
 convert "$work/window-title.png" -crop "$((last - first + 1))x+${first}+0" +repage \
   "$work/title-text.png"
+need=$(title_need)
 
 # A path with a name far too long for one line, typed into the volume box, then Modify.
 long_path="/home/user/volumes/$(printf 'a_very_long_volume_name_without_any_spaces_%.0s' {1..6})1.bxf"
@@ -129,3 +167,28 @@ echo "wrote docs/question.png"
 check_full_title "$question" docs/question.png "question"
 xdotool windowactivate --sync "$question" key Escape
 wait_gone "$question"
+
+# A swap, which asks nothing: the plain "Finished.".
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+s Return
+finished=$(wait_for_box "finished box")
+import -frame -window "$finished" "$work/finished.png"
+check_full_title "$finished" "$work/finished.png" "finished box"
+xdotool windowactivate --sync "$finished" key Return
+wait_gone "$finished"
+
+# Back Up and Overwrite, the name the save dialog offers: "Finished." names the backup.
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+r Return
+question=$(wait_for_box "question")
+xdotool windowactivate --sync "$question" key --clearmodifiers alt+b
+save=$(timeout 20 xdotool search --sync --onlyvisible --name "Back Up the Key Blocks" | head -n 1)
+sleep 0.5
+import -frame -window "$save" "$work/save.png"
+xdotool windowactivate --sync "$save" key Return
+finished=$(wait_for_box "finished box after a backup")
+import -frame -window "$finished" docs/finished.png
+echo "wrote docs/finished.png"
+check_full_title "$finished" docs/finished.png "finished box after a backup"
+[ -s "$volume.keys" ] || { echo "no backup at $volume.keys" >&2; exit 1; }
+xdotool windowactivate --sync "$finished" key Return
+wait_gone "$finished"
+if [ -n "${VEILBOX_SCREENSHOT_KEEP:-}" ]; then cp "$work"/*.png "$VEILBOX_SCREENSHOT_KEEP"/; fi

@@ -1,9 +1,10 @@
 #include "CommandLine.hpp"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "TerminalText.hpp"
@@ -32,6 +33,11 @@ struct Parser {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(help);
     parser.addOption(version);
+    parser.addPositionalArgument(
+        QStringLiteral("VOLUME"),
+        QStringLiteral("The volume file to show in the window's volume box; nothing is\n"
+                       "done to it until Modify is pressed."),
+        QStringLiteral("[VOLUME]"));
   }
 
   QCommandLineParser parser;
@@ -45,6 +51,11 @@ void Print(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
   std::fflush(stream);
+}
+
+int Refuse(const QString& why) {
+  Print(stderr, QStringLiteral("%1: %2 (try --help)\n").arg(QLatin1String(kProgram), why));
+  return kUsageError;
 }
 
 }  // namespace
@@ -69,13 +80,29 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv) {
   return std::nullopt;
 }
 
-std::optional<int> RefuseOtherArguments(const QCoreApplication& app) {
-  const QStringList arguments = app.arguments();
-  if (arguments.size() <= 1) return std::nullopt;
-  Print(stderr, QStringLiteral("%1: unexpected argument '%2'; the window takes none but --help "
-                               "and --version (try --help)\n")
-                    .arg(QLatin1String(kProgram), TerminalSafe(arguments.at(1))));
-  return kUsageError;
+WindowArguments ParseWindowArguments(int argc, char** argv) {
+  QStringList arguments{QFile::decodeName(argv[0])};
+  for (int i = 1; i < argc; ++i) {
+    // The box holds text; a name whose bytes do not come back from it unchanged would have the
+    // window work on another file, or on none.
+    const QString decoded = QFile::decodeName(argv[i]);
+    if (QFile::encodeName(decoded) != QByteArray(argv[i])) {
+      return {{},
+              Refuse(QStringLiteral("the window cannot show the name '%1' exactly; use "
+                                    "veilbox-keydata for it")
+                         .arg(TerminalSafe(QString::fromLocal8Bit(argv[i]))))};
+    }
+    arguments << decoded;
+  }
+  Parser p;
+  if (!p.parser.parse(arguments)) return {{}, Refuse(TerminalSafe(p.parser.errorText()))};
+  const QStringList paths = p.parser.positionalArguments();
+  if (paths.size() > 1) {
+    return {{},
+            Refuse(QStringLiteral("unexpected argument '%1'; the window takes one volume file")
+                       .arg(TerminalSafe(paths.at(1))))};
+  }
+  return {paths.isEmpty() ? QString() : paths.first(), std::nullopt};
 }
 
 }  // namespace ui

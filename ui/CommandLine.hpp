@@ -1,12 +1,12 @@
-// The window's own command-line options, --help and --version, answered on standard output
-// before any display is looked for, so that they work on a terminal without one and open no
-// window. Qt takes its own options (-platform, -style and the like) when the application is made;
-// anything left after that is refused.
+// The window's command line: --help and --version, answered on standard output before any
+// display is looked for, so that they work on a terminal without one and open no window; and at
+// most one volume path, which the window shows in its volume box (a file dropped on the
+// program's icon, or opened with it). Qt takes its own options (-platform, -style and the like)
+// when the application is made; anything else left after that is refused.
 #pragma once
 
+#include <QString>
 #include <optional>
-
-class QCoreApplication;
 
 namespace ui {
 
@@ -15,8 +15,13 @@ inline constexpr int kUsageError = 2;
 // The exit status when --help or --version was given (after printing the answer), else nothing.
 std::optional<int> AnswerInfoOptions(int argc, char** argv);
 
-// Once Qt has taken its options: kUsageError, after a message on standard error, when anything
-// is left on the command line; else nothing.
-std::optional<int> RefuseOtherArguments(const QCoreApplication& app);
+// What is left once Qt has taken its options: the volume path (empty when none was given), or,
+// for an unknown option, a second path or a name the window cannot show exactly, kUsageError
+// after a message on standard error.
+struct WindowArguments {
+  QString volumePath;
+  std::optional<int> refused;
+};
+WindowArguments ParseWindowArguments(int argc, char** argv);
 
 }  // namespace ui

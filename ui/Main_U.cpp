@@ -111,6 +111,8 @@ void TMain_F::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
+void TMain_F::SetVolumeFilename(const QString& path) { ui->edVolFilename->setText(path); }
+
 void TMain_F::FormCreate() {
   // Without a readable version block the label says so rather than show numbers it lacks.
   const std::optional<util::VersionNumbers> version = util::GetFileVersionNumbers("");
@@ -127,6 +129,7 @@ void TMain_F::FormCreate() {
 QFileDialog* TMain_F::NewOpenDialog() {
   delete OpenDialog1;
   OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setAttribute(Qt::WA_WindowPropagation);  // Qt's own dialog in the window's font
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "AccessKeys.hpp"
+#include "TitleBar.hpp"
 
 namespace ui {
 namespace {
@@ -72,6 +73,9 @@ void MessageDialog::Build(const QString& title, const QString& text, const QStri
   setWindowTitle(title);
   setObjectName(QStringLiteral("MessageDialog"));
   setWindowModality(Qt::ApplicationModal);
+  // The window's font (and palette), not the desktop's larger default: set before anything is
+  // measured.
+  setAttribute(Qt::WA_WindowPropagation);
 
   // Plain text, so a path is never taken for markup; read-only, selectable, framed by nothing,
   // on the box's own background.
@@ -153,13 +157,8 @@ void MessageDialog::FitToScreen() {
 
   const QFontMetrics metrics(body_->font());
   const QString text = body_->toPlainText();
-  // The caption needs its text in the title bar's (often bold) font, and room for the window
-  // manager's buttons beside it.
-  QFont titleFont = font();
-  titleFont.setBold(true);
-  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) +
-                         4 * (QFontMetrics(titleFont).height() + 8);
-  const int minTextWidth = std::max(titleWidth - margins.left() - margins.right(), buttonsWidth);
+  const int minTextWidth =
+      std::max(TitleBarWidth(windowTitle()) - margins.left() - margins.right(), buttonsWidth);
 
   // Wide enough for short lines unbroken; widened towards the screen's width while the text is
   // too tall for the screen.

@@ -43,6 +43,7 @@ keydata::OverwriteChoice AskOverwrite(QWidget* window, const std::string& volume
 std::optional<std::string> ChooseBackupPath(QWidget* window,
                                             const keydata::BackupSuggestion& suggestion) {
   QFileDialog dialog(window);
+  dialog.setAttribute(Qt::WA_WindowPropagation);  // Qt's own dialog in the window's font
   dialog.setObjectName(QStringLiteral("BackupDialog"));
   dialog.setWindowTitle(QObject::tr("Back Up the Key Blocks"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -56,6 +57,16 @@ std::optional<std::string> ChooseBackupPath(QWidget* window,
   return QFile::encodeName(chosen.first()).toStdString();
 }
 
+// "Finished.", and after a backup where it is, so the user can find it to restore from.
+QString FinishedText(const std::string& backupPath) {
+  QString text = QString::fromLatin1(keydata::kFinishedText);
+  if (!backupPath.empty()) {
+    text += QLatin1Char('\n') + QObject::tr("The key blocks as they were are saved in:") +
+            QLatin1Char('\n') + FromNative(backupPath);
+  }
+  return text;
+}
+
 void Report(QWidget* window, const keydata::ModifyReport& report) {
   using Ending = keydata::ModifyReport::Ending;
   if (report.ending == Ending::Failed && report.failure) {
@@ -63,7 +74,7 @@ void Report(QWidget* window, const keydata::ModifyReport& report) {
     Show(window, FromNative(keydata::Describe(failure, "\n")),
          failure.reason ? FromLocale(failure.reason.message()) : QString());
   } else if (report.ending == Ending::Finished) {
-    Show(window, QString::fromLatin1(keydata::kFinishedText),
+    Show(window, FinishedText(report.backupPath),
          report.remark ? FromLocale(keydata::BackupFolderRemark(report.remark)) : QString());
   }
   // A cancelled run shows nothing: the user chose it.

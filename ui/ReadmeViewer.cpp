@@ -64,13 +64,20 @@ class ReadmeViewer : public QDialog {
     setObjectName(QStringLiteral("ReadmeViewer"));
     setWindowTitle(QStringLiteral("README.TXT"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_WindowPropagation);  // the window's font
     auto* view = new QPlainTextEdit(this);
     view->setObjectName(QStringLiteral("readmeText"));
     view->setAccessibleName(tr("README.TXT"));
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // The file is laid out in columns for a fixed-width font.
-    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The file is laid out in columns for a fixed-width font, here of the window's size.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font().pixelSize() > 0) {
+      fixed.setPixelSize(font().pixelSize());
+    } else {
+      fixed.setPointSizeF(font().pointSizeF());
+    }
+    view->setFont(fixed);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setPlainText(text);
     auto* buttons = new QDialogButtonBox(this);

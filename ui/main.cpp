@@ -19,9 +19,11 @@ int main(int argc, char** argv) {
     const ui::DisplayOpenGuard guard;
     app.emplace(argc, argv);
   }
-  if (const std::optional<int> refused = ui::RefuseOtherArguments(*app)) return *refused;
+  const ui::WindowArguments arguments = ui::ParseWindowArguments(argc, argv);
+  if (arguments.refused) return *arguments.refused;
   ui::SetUpApplication(*app);
   TMain_F mainWindow;
+  mainWindow.SetVolumeFilename(arguments.volumePath);
   mainWindow.show();
   return app->exec();
 }

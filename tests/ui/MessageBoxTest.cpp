@@ -2,6 +2,7 @@
 // pixels, smaller than most).
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,13 +50,22 @@ TEST_F(MessageBoxTest, LongPathBreaksWithinTheScreenAndKeepsOkOnIt) {
   EXPECT_EQ(shown.buttonCount, 1);
 }
 
+// As wide as the title needs where it is drawn centred between the title bar's buttons: Qt's own
+// Wayland decoration draws it at 14 pixels and clips it 77 pixels short of the bar's right end,
+// so it needs those 77 on both sides; other window managers draw it in the desktop's font, bold.
+// (Under openbox, scripts/screenshot.sh measures it on the screen.)
 TEST_F(MessageBoxTest, ShortMessageIsSmallButAsWideAsItsCaption) {
   const ShownMessage shown = Notify(window, "Finished.");
   EXPECT_EQ(shown.text, "Finished.");
   EXPECT_EQ(shown.title, "Veilbox Key Data Swapper");
-  QFont bold = window.font();
+  QFont decoration = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  decoration.setPixelSize(14);
+  QFont bold = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   bold.setBold(true);
-  EXPECT_GE(shown.frame.width(), QFontMetrics(bold).horizontalAdvance(shown.title));
+  for (const QFont& font : {decoration, bold}) {
+    EXPECT_GE(shown.frame.width(), QFontMetrics(font).horizontalAdvance(shown.title) + 2 * 77)
+        << QFontInfo(font).family().toStdString() << " " << QFontInfo(font).pixelSize() << "px";
+  }
   EXPECT_LT(shown.frame.width(), screen.width() / 2);
   EXPECT_LT(shown.frame.height(), screen.height() / 3);
   EXPECT_FALSE(shown.hasIcon);

@@ -147,7 +147,10 @@ TEST_F(QuestionTest, BackUpSavesTheKeyBlocksInTheVolumesFolderThenWrites) {
   EXPECT_TRUE(seen.saves);
   EXPECT_FALSE(seen.asksToReplace) << "a name that exists is for the run to refuse";
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].text, "Finished.");
+  EXPECT_EQ(shown[1].text, "Finished.\nThe key blocks as they were are saved in:\n" +
+                               QString::fromStdString(backup))
+      << "where the backup is, beneath Finished.";
+  EXPECT_EQ(shown[1].reason, "");
 
   EXPECT_EQ(testsupport::ReadAll(backup), testsupport::Slice(before, 0, keydata::BackupSize));
   struct stat info {};

@@ -29,6 +29,7 @@ struct ModifyReport {
   Ending ending = Ending::Finished;
   Outcome failure;         // set when Failed
   std::error_code remark;  // set when Finished but the backup's folder was not flushed
+  std::string backupPath;  // set when Finished after a backup: where it is
 };
 
 // The texts the windows show, made here so both show the same words.

@@ -22,6 +22,9 @@ class TMain_F : public QDialog {
   // The factor by which the form's layout was enlarged so that every caption fits its font.
   double LayoutScale() const { return layoutScale_; }
 
+  // Puts `path` in the volume box, as if typed; nothing runs until Modify is pressed.
+  void SetVolumeFilename(const QString& path);
+
   void FormCreate();
   void pbBrowse1Click();
   void pbBrowse2Click();

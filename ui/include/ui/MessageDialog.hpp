@@ -6,7 +6,8 @@
 // Promises: the box never grows beyond the screen's available area; a line too long for it
 // breaks within the box's width, anywhere inside a run without spaces (a path), and scrolls
 // rather than push the buttons off the screen; the box is at least as wide as its caption
-// needs, so a window manager can show the title in full. Given a parent, it opens over it.
+// needs, so a window manager can show the title in full. Given a parent, it opens over it in
+// the parent's font.
 #pragma once
 
 #include <QDialog>
