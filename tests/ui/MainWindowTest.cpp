@@ -270,6 +270,24 @@ TEST_F(MainWindowTest, SwapShowsFinishedAndSwapsTheBlocks) {
   EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
 }
 
+// The path the program was started with goes in the box as it came, and only Modify acts on it.
+TEST_F(MainWindowTest, VolumeNamedAtStartIsInTheBoxAndWaitsForModify) {
+  const std::string volume = MakeVolume();
+  const Bytes before = testsupport::ReadAll(volume);
+  const QString named = QString::fromStdString(volume);
+  EXPECT_TRUE(watcher
+                  .Run([&] {
+                    window.SetVolumeFilename(named);
+                    QTest::qWait(200);  // a box or a run, were there one, would come by now
+                  })
+                  .empty());
+  EXPECT_EQ(Find<QLineEdit>("edVolFilename")->text(), named);
+  EXPECT_EQ(testsupport::ReadAll(volume), before);
+  EXPECT_EQ(Texts(ClickModify()), std::vector<QString>{"Finished."});
+  EXPECT_EQ(testsupport::FirstBlock(testsupport::ReadAll(volume)),
+            testsupport::SecondBlock(before));
+}
+
 TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
   const std::string volume = MakeVolume();
   const std::string small = MakeFile("small.bxf", 7199);

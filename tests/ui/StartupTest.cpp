@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "tests/support/Files.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/TempDir.hpp"
 #include "ui/DisplayCheck.hpp"
 
 namespace {
@@ -73,7 +76,8 @@ TEST(StartupTest, HelpAndVersionPrintAndExitZeroWithoutAnyDisplay) {
       SCOPED_TRACE(option);
       const auto help = RunProcess({UI_PROGRAM, option}, "", environment);
       EXPECT_EQ(help.exitCode, 0);
-      EXPECT_EQ(help.out.rfind("Usage: veilbox-keydata-swapper [options]\n", 0), 0u) << help.out;
+      EXPECT_EQ(help.out.rfind("Usage: veilbox-keydata-swapper [options] [VOLUME]\n", 0), 0u)
+          << help.out;
       EXPECT_NE(help.out.find("--version"), std::string::npos);
       EXPECT_EQ(help.err, "");
     }
@@ -87,12 +91,65 @@ TEST(StartupTest, HelpAndVersionPrintAndExitZeroWithoutAnyDisplay) {
   }
 }
 
-TEST(StartupTest, AnyOtherArgumentIsAUsageError) {
-  const auto result = RunProcess({UI_PROGRAM, "-reverse", "my.bxf"}, "",
-                                 {{"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"}});
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("unexpected argument 'my.bxf'"), std::string::npos) << result.err;
+// One path, as a file manager passes it, goes in the volume box; the window opens and waits for
+// Modify, writing nothing by itself. (accessibility_test.py reads the box of the real window.)
+TEST(StartupTest, OnePathOpensTheWindowAndWritesNothing) {
+  testsupport::TempDir dir;
+  const std::string volume = dir.File("my.bxf");
+  const std::string dashed = dir.File("-v.bxf");
+  for (const std::string& path : {volume, dashed}) {
+    std::ofstream(path, std::ios::binary) << std::string(7200, 'k');
+  }
+  const std::vector<std::vector<std::string>> commands = {
+      {"/usr/bin/timeout", "2", UI_PROGRAM, volume},
+      {"/usr/bin/timeout", "2", UI_PROGRAM, "-reverse", volume},  // Qt's option, then the path
+      {"/usr/bin/timeout", "2", UI_PROGRAM, "--", dashed},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.back());
+    const auto result =
+        RunProcess(command, "", {{"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"}});
+    EXPECT_EQ(result.exitCode, 124) << "still open when the time was up\n" << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  for (const std::string& path : {volume, dashed}) {
+    EXPECT_EQ(testsupport::ReadAll(path), testsupport::Bytes(7200, 'k')) << path;
+  }
+}
+
+TEST(StartupTest, SecondPathOrUnknownOptionIsAUsageError) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"a.bxf", "b.bxf"},
+       "veilbox-keydata-swapper: unexpected argument 'b.bxf'; the window takes one volume file "
+       "(try --help)\n"},
+      {{"--bogus", "a.bxf"}, "veilbox-keydata-swapper: Unknown option 'bogus'. (try --help)\n"},
+      {{"-x"}, "veilbox-keydata-swapper: Unknown option 'x'. (try --help)\n"},
+      // Bytes that are no UTF-8: the box would hold another name than the file's.
+      {{"v\xff.bxf"},
+       "veilbox-keydata-swapper: the window cannot show the name 'v\xef\xbf\xbd.bxf' exactly; "
+       "use veilbox-keydata for it (try --help)\n"},
+      {{"a.bxf", "\x1b[31m"},  // an escape sequence reaches the terminal defused
+       "veilbox-keydata-swapper: unexpected argument '?[31m'; the window takes one volume file "
+       "(try --help)\n"},
+  };
+  const testsupport::TempDir runtime;  // private, as Qt wants it, so that it says nothing of it
+  std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+  for (const Case& c : cases) {
+    std::vector<std::string> command = {UI_PROGRAM};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(command.back());
+    const auto result =
+        RunProcess(command, "",
+                   {{"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "QT_QPA_PLATFORM=offscreen",
+                     "XDG_RUNTIME_DIR=" + runtime.Path().string()}});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+  }
 }
 
 }  // namespace

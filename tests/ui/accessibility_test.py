@@ -2,10 +2,12 @@
 """The window as a screen reader meets it: through AT-SPI, with a real client (pyatspi), on a
 virtual X display and a private D-Bus session bus (run under dbus-run-session).
 
-Finds every control by its role and accessible name, checks that each caption with an access key
-still offers it, then runs a swap through accessible actions alone (the path typed through the
-editable text interface, the radio button toggled, Modify and OK pressed) and checks the
-volume's bytes.
+Starts the program with the volume as its argument, as a file manager opens a file with it; finds
+every control by its role and accessible name, checks that each caption with an access key still
+offers it and that the volume box holds the path it was given, then runs a swap through
+accessible actions alone (the path typed through the editable text interface, the radio button
+toggled, Modify and OK pressed) and checks the volume's bytes: swapped once, so the window did
+nothing by itself before Modify.
 
 Usage: dbus-run-session -- accessibility_test.py PROGRAM
 """
@@ -131,7 +133,7 @@ def main():
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_RUNTIME_DIR=work)
     env.pop("WAYLAND_DISPLAY", None)
-    window = subprocess.Popen([program], env=env)
+    window = subprocess.Popen([program, volume], env=env)
     try:
         app = wait_for(lambda: application(window.pid), "the program on the accessibility bus")
         main_window = wait_for(lambda: find(app, pyatspi.ROLE_DIALOG, TITLE), "the window")
@@ -146,6 +148,10 @@ def main():
 
         # A swap through accessible actions alone.
         box = controls["Veilbox volume file:"]
+        check(box.queryText().getText(0, -1) == volume,
+              "the path the program was started with is in the box")
+        check(message_box(app, main_window) is None, "no box before Modify")
+        check(box.queryEditableText().setTextContents(""), "box emptied")
         check(box.queryEditableText().setTextContents(volume), "path typed")
         check(box.queryText().getText(0, -1) == volume, "path reached the box")
         do_action(controls["Replace second block with pseudorandom data"], "Toggle")
