@@ -15,7 +15,6 @@
 #include "tests/ui/ModalWatcher.hpp"
 #include "ui/Application.hpp"
 #include "ui/Main_U.hpp"
-#include "ui/WarningColour.hpp"
 
 namespace {
 
@@ -144,8 +143,10 @@ TEST_F(MainWindowTest, ControlsAreAsDesignedScaledByOneFactor) {
   const auto* warning = Find<QLabel>("Label3");
   EXPECT_TRUE(warning->wordWrap());
   EXPECT_TRUE(warning->font().bold());
-  EXPECT_EQ(warning->palette().color(QPalette::WindowText),
-            ui::WarningRed(window.palette().color(QPalette::Window)));
+  // Pure red reaches only 3.48:1 on the style's light grey; #dc0000 is the least darker red that
+  // reaches 4.5:1 (4.52:1).
+  ASSERT_EQ(window.palette().color(QPalette::Window).name(), "#efefef");
+  EXPECT_EQ(warning->palette().color(QPalette::WindowText).name(), "#dc0000");
   EXPECT_TRUE(Find<QPushButton>("pbModify")->isDefault());
   EXPECT_TRUE(Find<QRadioButton>("rbSwapKeyBlocks")->isChecked());
   EXPECT_EQ(Find<QLabel>("Label1")->buddy(), Find<QWidget>("edVolFilename"));

@@ -1,5 +1,7 @@
-// The warning as it is drawn: bold, red, and readable (WCAG contrast at least 4.5:1) against the
-// window's background in a light and a dark palette, measured on the rendered pixels.
+// The warning as it is drawn: bold, red, and readable (WCAG 2 contrast at least 4.5:1) against
+// the window's background in a light and a dark palette, measured on the rendered pixels. The
+// expected reds and ratios are written out, and the ratio is computed here, apart from the
+// window's own arithmetic.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <map>
 
@@ -14,6 +18,22 @@
 #include "ui/WarningColour.hpp"
 
 namespace {
+
+// WCAG 2's contrast ratio, from its definition: sRGB channels linearised, luminance weighted
+// 0.2126, 0.7152, 0.0722, and (lighter + 0.05) / (darker + 0.05).
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](int channel) {
+      const double c = channel / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+           0.0722 * linear(colour.blue());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 struct Drawn {
   QColor background;  // the commonest pixel
@@ -33,8 +53,7 @@ Drawn Measure(QWidget* widget) {
   }
   QColor text = QColor(background);
   for (const auto& [pixel, count] : counts) {
-    if (ui::ContrastRatio(QColor(pixel), QColor(background)) >
-        ui::ContrastRatio(text, QColor(background))) {
+    if (Contrast(QColor(pixel), QColor(background)) > Contrast(text, QColor(background))) {
       text = QColor(pixel);
     }
   }
@@ -63,12 +82,12 @@ TEST(WarningContrastTest, BoldRedAndReadableOnLightAndDarkBackgrounds) {
   struct Case {
     const char* what;
     QPalette palette;
-    bool pureRed;  // pure red reaches 4.5:1 on this background
+    QColor red;  // as drawn
   };
   const Case cases[] = {
-      {"light", QApplication::style()->standardPalette(), false},
-      {"dark", Dark(), false},
-      {"black", Black(), true},
+      {"light", QApplication::style()->standardPalette(), QColor(0xdc, 0, 0)},
+      {"dark", Dark(), QColor(0xff, 0x6e, 0x6e)},
+      {"black", Black(), QColor(0xff, 0, 0)},
   };
   // One window throughout: a desktop may switch between light and dark while it is open.
   TMain_F window;
@@ -84,30 +103,45 @@ TEST(WarningContrastTest, BoldRedAndReadableOnLightAndDarkBackgrounds) {
     EXPECT_TRUE(warning->font().bold());
 
     const Drawn drawn = Measure(warning);
-    const double ratio = ui::ContrastRatio(drawn.text, drawn.background);
+    const double ratio = Contrast(drawn.text, drawn.background);
     std::cout << c.what << ": text " << drawn.text.name().toStdString() << " on "
               << drawn.background.name().toStdString() << ", contrast " << ratio << ":1\n";
     EXPECT_EQ(drawn.background, c.palette.color(QPalette::Window));
+    EXPECT_EQ(drawn.text.name(), c.red.name());
     EXPECT_GE(ratio, 4.5);
-    // Red: the red channel leads, green and blue alike.
-    EXPECT_GT(drawn.text.red(), drawn.text.green() + 60);
-    EXPECT_EQ(drawn.text.green(), drawn.text.blue());
-    EXPECT_EQ(drawn.text == QColor(255, 0, 0), c.pureRed);
   }
   QApplication::setPalette(original);
 }
 
-// The darker or lighter red is the least change that reaches the ratio.
+// Each red is the least change from pure red that reaches 4.5:1: darker on a light background,
+// lighter (towards white, so still red) on a dark one, pure where that is enough. The next
+// colour closer to pure red falls short.
 TEST(WarningContrastTest, RedChangesNoMoreThanItMust) {
-  for (const QColor background : {QColor(0xef, 0xef, 0xef), QColor(53, 53, 53),
-                                  QColor(255, 255, 255), QColor(0x80, 0x80, 0x80)}) {
-    SCOPED_TRACE(background.name().toStdString());
-    const QColor red = ui::WarningRed(background);
-    EXPECT_GE(ui::ContrastRatio(red, background), 4.5);
-    const QColor closer = red.green() > 0 ? QColor(255, red.green() - 1, red.blue() - 1)
-                                          : QColor(std::min(255, red.red() + 1), 0, 0);
-    if (closer != red) {
-      EXPECT_LT(ui::ContrastRatio(closer, background), 4.5);
+  struct Case {
+    QColor background;
+    QColor red;
+    double ratio;   // to three places
+    QColor closer;  // one step closer to pure red; none where the red is pure
+    double closerRatio;
+  };
+  const Case cases[] = {
+      {QColor(0xef, 0xef, 0xef), QColor(0xdc, 0, 0), 4.517, QColor(0xdd, 0, 0), 4.482},
+      {QColor(0xff, 0xff, 0xff), QColor(0xee, 0, 0), 4.530, QColor(0xef, 0, 0), 4.497},
+      {QColor(0x80, 0x80, 0x80), QColor(0x3a, 0, 0), 4.506, QColor(0x3b, 0, 0), 4.483},
+      {QColor(0x35, 0x35, 0x35), QColor(0xff, 0x6e, 0x6e), 4.502, QColor(0xff, 0x6d, 0x6d), 4.474},
+      {QColor(0x5a, 0x5a, 0x5a), QColor(0xff, 0xc2, 0xc2), 4.515, QColor(0xff, 0xc1, 0xc1), 4.483},
+      {QColor(0, 0, 0), QColor(0xff, 0, 0), 5.252, QColor(), 0},
+      {QColor(0x0a, 0x0a, 0x0a), QColor(0xff, 0, 0), 4.951, QColor(), 0},  // sRGB's linear part
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background.name().toStdString());
+    EXPECT_EQ(ui::WarningRed(c.background).name(), c.red.name());
+    EXPECT_NEAR(Contrast(c.red, c.background), c.ratio, 0.0005);
+    // The window's own arithmetic agrees with the definition.
+    EXPECT_NEAR(ui::ContrastRatio(c.red, c.background), c.ratio, 0.0005);
+    if (c.closer.isValid()) {
+      EXPECT_NEAR(Contrast(c.closer, c.background), c.closerRatio, 0.0005);
+      EXPECT_LT(c.closerRatio, 4.5);
     }
   }
 }
