@@ -26,6 +26,7 @@ for path in \
   ./usr/share/fish/vendor_completions.d/veilbox-keydata.fish \
   ./usr/share/doc/veilbox-keydata-swapper/changelog.gz \
   ./usr/share/applications/org.veilbox.KeyDataSwapper.desktop \
+  ./usr/share/mime/packages/org.veilbox.KeyDataSwapper.xml \
   ./usr/share/icons/hicolor/scalable/apps/org.veilbox.KeyDataSwapper.svg \
   ./usr/share/metainfo/org.veilbox.KeyDataSwapper.metainfo.xml \
   ./usr/share/doc/veilbox-keydata-swapper/README.TXT; do

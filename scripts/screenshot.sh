@@ -70,22 +70,30 @@ shows_full_title() {  # window picture.png
   [[ "$differing" =~ ^[0-9] ]] && [ "${differing%.*}" -le 4 ]
 }
 
+# The next window with the title besides the main one.
+wait_for_box() {
+  local box=""
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name "$title" | grep -vx "$window" | head -n 1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || { echo "no $1 appeared" >&2; exit 1; }
+  sleep 0.5  # let the first paint land
+  echo "$box"
+}
+
 # The least frame width at which openbox shows the title in full: a window of another program
 # with the same title (and an icon and three buttons, as many as a box has or more), narrowed
 # step by step.
 title_need() {
   xmessage -title "$title" -buttons "" -geometry 100x20 "" &
-  local probe_pid=$! probe="" low=60 high=800 middle
-  for _ in $(seq 100); do
-    probe=$(xdotool search --onlyvisible --name "$title" | grep -vx "$window" | head -n 1 || true)
-    [ -n "$probe" ] && break
-    sleep 0.1
-  done
-  [ -n "$probe" ] || { echo "the probe window did not appear" >&2; exit 1; }
+  local probe_pid=$! probe low=60 high=800 middle
+  probe=$(wait_for_box "probe window")
   xdotool windowactivate --sync "$probe"  # drawn active, as the title it is compared with
   while [ $((high - low)) -gt 1 ]; do
     middle=$(((low + high) / 2))
-    xdotool windowsize --sync "$probe" "$middle" 20 2>/dev/null || xdotool windowsize "$probe" "$middle" 20
+    xdotool windowsize "$probe" "$middle" 20
     sleep 0.2
     import -frame -window "$probe" "$work/probe.png"
     if shows_full_title "$probe" "$work/probe.png"; then high=$middle; else low=$middle; fi
@@ -107,19 +115,6 @@ check_full_title() {  # box-window box.png what
     exit 1
   fi
   echo "the $3 shows its title in full"
-}
-
-# The next window with the title besides the main one.
-wait_for_box() {
-  local box=""
-  for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name "$title" | grep -vx "$window" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || { echo "no $1 appeared" >&2; exit 1; }
-  sleep 0.5  # let the first paint land
-  echo "$box"
 }
 
 wait_gone() {
