@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "TerminalText.hpp"
