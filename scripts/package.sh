@@ -32,11 +32,11 @@ copy_tree() {  # folder
   echo "$tree"
 }
 
-# The binary packages in `folder`, built by dpkg-buildpackage; quiet unless it fails.
+# The binary packages in `folder`, built by dpkg-buildpackage from the copy there (made if
+# missing); quiet unless it fails.
 build_binary() {  # folder
-  local tree log
-  tree=$(copy_tree "$1")
-  log=$1/build.log
+  local tree=$1/$name-$version log=$1/build.log
+  [ -d "$tree" ] || copy_tree "$1" >/dev/null
   if ! (cd "$tree" && dpkg-buildpackage -us -uc -b) >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "the package build failed; its log is $log" >&2
