@@ -95,11 +95,15 @@ check() {
   trap 'rm -rf "$unpacked"' RETURN
   dpkg-deb -x "$deb" "$unpacked"
   dpkg-deb -x "$out/a/${name}-dbgsym_${version}_${arch}.deb" "$unpacked"
-  # Nothing may name the folder it was built in: two builds elsewhere would differ.
-  if grep -rlF -- "$(realpath "$out")" "$unpacked"; then
-    echo "the files above hold the build folder's path" >&2
-    missing=1
-  fi
+  # Nothing may name the folder it was built in, as 8-bit text or as Qt's UTF-16: two builds
+  # elsewhere would differ.
+  local file
+  while IFS= read -r -d '' file; do
+    if { strings -a "$file"; strings -a -e l "$file"; } | grep -qF -- "$(realpath "$out")"; then
+      echo "${file#"$unpacked"} holds the build folder's path" >&2
+      missing=1
+    fi
+  done < <(find "$unpacked" -type f -print0)
   [ "$missing" -eq 0 ] || exit 1
   echo "$deb: contents and dependencies as expected, no build path"
   echo "Depends: $depends"
