@@ -4,6 +4,11 @@
 # built beside ours (GoogleTest from its sources on Windows), and the targets of a project that
 # adds this one with add_subdirectory(), are compiled as their authors meant.
 add_library(veilbox_settings INTERFACE)
+# link_libraries() hands a library's own links on to whatever links it, so the settings are
+# named on a condition, which CMake weighs for the target being built: that its sources are
+# ours. A target of an enclosing project that links keydata gets keydata, not our settings.
+set(VEILBOX_OWN_SETTINGS
+    "$<$<PATH:IS_PREFIX,NORMALIZE,${PROJECT_SOURCE_DIR},$<TARGET_PROPERTY:SOURCE_DIR>>:veilbox_settings>")
 target_compile_options(veilbox_settings INTERFACE
   -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
 if(VEILBOX_WARNINGS_AS_ERRORS)
