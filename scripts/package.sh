@@ -117,6 +117,7 @@ check() {
 reproducible() {
   [ -f "$deb" ] || { echo "no $deb: run $0 check first" >&2; exit 1; }
   local start=$SECONDS
+  rm -rf "$out/b"  # a fresh copy of the tree, as the first build had
   (umask 077 && faketime -f +400d bash -c "$(declare -f copy_tree build_binary); \
     name=$name version=$version build_binary $out/b")
   local differ=0 file
