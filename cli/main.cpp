@@ -14,6 +14,7 @@
 #include "keydata/ModifyFlow.hpp"
 #include "keydata/PreparedRun.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/VersionText.hpp"
 
 namespace {
 
@@ -22,14 +23,6 @@ constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
 const char* const kCommands[] = {"swap", "randomize", "from-file", "backup", "restore", "show"};
-
-std::string VersionText() {
-  const auto version = util::OwnVersionNumbers();
-  if (!version) return "veilbox-keydata (version unknown)";
-  return "veilbox-keydata " + std::to_string(version->major) + "." +
-         std::to_string(version->minor) + "." + std::to_string(version->release) + "." +
-         std::to_string(version->build);
-}
 
 // The message, then the OS's reason on a line of its own, so a user knows what to do.
 int Fail(const keydata::Failure& failure) {
@@ -94,7 +87,9 @@ int main(int argc, char** argv) {
       "Rewrites, in place, the two 1056-byte key blocks of a Veilbox volume file; backs them\n"
       "up and restores them. Touches no other byte and never changes the file's size.",
       "veilbox-keydata"};
-  app.set_version_flag("--version", VersionText, "Print the program's version and exit");
+  app.set_version_flag(
+      "--version", [] { return util::VersionText("veilbox-keydata", util::OwnVersionNumbers()); },
+      "Print the program's version and exit");
   app.require_subcommand(1);
   app.allow_windows_style_options(false);  // an absolute path is not an option
   app.fallthrough();

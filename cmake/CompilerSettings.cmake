@@ -1,12 +1,23 @@
 # The compiler settings of our own code: warnings (errors in CI), the sanitizers when asked for,
 # and, from Hardening.cmake, Debian's hardening. They travel on one INTERFACE target that every
-# target of our own folders links, so code of others built beside ours (GoogleTest from its
-# sources on Windows) is compiled as its authors meant.
+# target of our own folders links (the top CMakeLists.txt's link_libraries), so code of others
+# built beside ours (GoogleTest from its sources on Windows), and the targets of a project that
+# adds this one with add_subdirectory(), are compiled as their authors meant.
 add_library(veilbox_settings INTERFACE)
+# link_libraries() hands a library's own links on to whatever links it, so the settings are
+# named on a condition, which CMake weighs for the target being built: that its sources are
+# ours. A target of an enclosing project that links keydata gets keydata, not our settings.
+set(VEILBOX_OWN_SETTINGS
+    "$<$<PATH:IS_PREFIX,NORMALIZE,${PROJECT_SOURCE_DIR},$<TARGET_PROPERTY:SOURCE_DIR>>:veilbox_settings>")
 target_compile_options(veilbox_settings INTERFACE
   -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
 if(VEILBOX_WARNINGS_AS_ERRORS)
   target_compile_options(veilbox_settings INTERFACE -Werror)
+endif()
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # A shared library is recorded only where a program uses it: the window, which computes no
+  # fingerprint, does not load the hash library the core links.
+  target_link_options(veilbox_settings INTERFACE -Wl,--as-needed)
 endif()
 
 if(VEILBOX_SANITIZE)
@@ -16,41 +27,3 @@ if(VEILBOX_SANITIZE)
   target_link_options(veilbox_settings INTERFACE -fsanitize=address,undefined
                       -fno-sanitize-recover=all)
 endif()
-
-# The targets built from `directory` and the folders below it, leaving out folders of code from
-# outside the source tree. Only targets that compile or link: no imported, interface or utility
-# targets.
-function(veilbox_collect_own_targets directory result)
-  get_property(source_dir DIRECTORY ${directory} PROPERTY SOURCE_DIR)
-  cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source_dir}" NORMALIZE inside)
-  if(NOT inside)
-    set(${result} "" PARENT_SCOPE)
-    return()
-  endif()
-  set(found "")
-  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    get_target_property(imported ${target} IMPORTED)
-    if(NOT imported AND type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-      list(APPEND found ${target})
-    endif()
-  endforeach()
-  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-  foreach(subdirectory IN LISTS subdirectories)
-    veilbox_collect_own_targets(${subdirectory} below)
-    list(APPEND found ${below})
-  endforeach()
-  set(${result} ${found} PARENT_SCOPE)
-endfunction()
-
-# Gives every target of our own the settings above. Called once, after the last of them is
-# defined.
-function(veilbox_apply_settings_to_own_targets)
-  veilbox_collect_own_targets(${PROJECT_SOURCE_DIR} targets)
-  foreach(target IN LISTS targets)
-    target_link_libraries(${target} PRIVATE veilbox_settings)
-  endforeach()
-  list(LENGTH targets count)
-  message(STATUS "Project compiler settings on ${count} targets of our own")
-endfunction()

@@ -27,11 +27,10 @@ function(veilbox_add_version_note target)
     return()
   endif()
   cmake_parse_arguments(NOTE "" "NAME;DESCRIPTION" "" ${ARGN})
-  set(product "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
   set(members "")
   foreach(pair
-      "type;app" "name;${NOTE_NAME}" "version;${product}" "fileVersion;${PROJECT_VERSION}"
-      "productVersion;${product}" "fileDescription;${NOTE_DESCRIPTION}"
+      "type;app" "name;${NOTE_NAME}" "version;${PROJECT_VERSION}" "fileVersion;${PROJECT_VERSION}"
+      "productVersion;${PROJECT_VERSION}" "fileDescription;${NOTE_DESCRIPTION}"
       "internalName;${NOTE_DESCRIPTION}" "productName;${NOTE_DESCRIPTION}"
       "fileType;application" "os;${CMAKE_SYSTEM_NAME}")
     list(GET pair 0 key)

@@ -4,14 +4,15 @@
 enable_language(RC)
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsIcon.cmake)
 set(VEILBOX_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionResource.rc.in)
-set(VEILBOX_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/Windows.manifest)
+# The manifest names the version too.
+set(VEILBOX_MANIFEST ${PROJECT_BINARY_DIR}/Windows.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Windows.manifest.in ${VEILBOX_MANIFEST} @ONLY)
 
 # Usage: veilbox_add_version_resource(target NAME file-stem DESCRIPTION "text")
 function(veilbox_add_version_resource target)
   cmake_parse_arguments(RC "" "NAME;DESCRIPTION" "" ${ARGN})
   string(REPLACE "." "," VERSION_COMMAS "${PROJECT_VERSION}")
-  set(RC_PRODUCT_VERSION
-      "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+  set(RC_PRODUCT_VERSION "${PROJECT_VERSION}")
   set(RC_FILE_NAME "${RC_NAME}.exe")
   set(RC_MANIFEST "${VEILBOX_MANIFEST}")
   set(RC_ICON "${VEILBOX_ICON}")

@@ -4,9 +4,9 @@ find_program(VEILBOX_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(VEILBOX_ICOTOOL icotool REQUIRED)
 
 set(VEILBOX_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/${VEILBOX_APP_ID}.svg)
-set(VEILBOX_ICON ${CMAKE_BINARY_DIR}/icon/${VEILBOX_APP_ID}.ico)
+set(VEILBOX_ICON ${PROJECT_BINARY_DIR}/icon/${VEILBOX_APP_ID}.ico)
 
-set(icon_dir ${CMAKE_BINARY_DIR}/icon)
+set(icon_dir ${PROJECT_BINARY_DIR}/icon)
 set(render_commands "")
 set(bitmaps "")
 foreach(size 16 24 32 48 64 128 256)

@@ -22,7 +22,7 @@ function(veilbox_narrow_host_headers target folder)
     message(FATAL_ERROR "${target} names no folder with ${folder}/ in it: ${directories}")
   endif()
   string(MAKE_C_IDENTIFIER "${target}" name)
-  set(narrow ${CMAKE_BINARY_DIR}/host-headers/${name})
+  set(narrow ${PROJECT_BINARY_DIR}/host-headers/${name})
   file(MAKE_DIRECTORY ${narrow})
   file(CREATE_LINK ${found} ${narrow}/${folder} SYMBOLIC)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${narrow}
@@ -33,10 +33,12 @@ veilbox_narrow_host_headers(nlohmann_json::nlohmann_json nlohmann)
 
 if(VEILBOX_BUILD_TESTS)
   set(VEILBOX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
-  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${VEILBOX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # GoogleTest's options, set for its folder alone rather than forced into the cache.
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
+  set(gtest_force_shared_crt OFF)
+  set(BUILD_GMOCK OFF)
+  set(INSTALL_GTEST OFF)
+  add_subdirectory(${VEILBOX_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # GoogleTest's own CMake names its targets GTest::gtest and GTest::gtest_main as well.
   # GoogleTest's own sources are not ours to hold to our warnings.
   target_compile_options(gtest PRIVATE -w)

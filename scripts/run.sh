@@ -11,6 +11,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 scripts/install-deps.sh build run
-cmake --preset run >/dev/null
-cmake --build --preset run --parallel "${VEILBOX_JOBS:-$(nproc)}"
-exec build-run/ui/veilbox-keydata-swapper
+cmake --preset release >/dev/null
+cmake --build --preset release --parallel "${VEILBOX_JOBS:-$(nproc)}" --target veilbox-keydata-swapper
+exec build-release/ui/veilbox-keydata-swapper

@@ -8,19 +8,12 @@
 
 #include "TerminalText.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/VersionText.hpp"
 
 namespace ui {
 namespace {
 
 constexpr char kProgram[] = "veilbox-keydata-swapper";
-
-std::string VersionText() {
-  const std::optional<util::VersionNumbers> version = util::OwnVersionNumbers();
-  if (!version) return std::string(kProgram) + " (version unknown)";
-  return std::string(kProgram) + " " + std::to_string(version->major) + "." +
-         std::to_string(version->minor) + "." + std::to_string(version->release) + "." +
-         std::to_string(version->build);
-}
 
 struct Parser {
   Parser() {
@@ -73,7 +66,8 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv) {
     return 0;
   }
   if (p.parser.isSet(p.version)) {
-    Print(stdout, QString::fromStdString(VersionText() + "\n"));
+    Print(stdout,
+          QString::fromStdString(util::VersionText(kProgram, util::OwnVersionNumbers()) + "\n"));
     return 0;
   }
   return std::nullopt;

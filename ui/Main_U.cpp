@@ -16,6 +16,7 @@
 #include "ui/WarningColour.hpp"
 #include "ui_Main_U.h"
 #include "util/GeneralUtils.hpp"
+#include "util/VersionText.hpp"
 
 namespace {
 
@@ -116,10 +117,7 @@ void TMain_F::SetVolumeFilename(const QString& path) { ui->edVolFilename->setTex
 void TMain_F::FormCreate() {
   // Without a readable version block the label says so rather than show numbers it lacks.
   const std::optional<util::VersionNumbers> version = util::GetFileVersionNumbers("");
-  ui->lblVersion->setText(version
-                              ? QString::asprintf("v%d.%.2d.%.2d.%.4d", version->major,
-                                                  version->minor, version->release, version->build)
-                              : tr("Version unknown"));
+  ui->lblVersion->setText(QString::fromStdString(util::VersionLabel(version)));
 }
 
 // A fresh dialog for every browse, since every browse sets its filter, folder and name anew: a

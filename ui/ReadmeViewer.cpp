@@ -22,14 +22,6 @@ namespace {
 // README.TXT is a few dozen kilobytes; anything far larger is not it.
 constexpr qint64 kLargestReadme = 1 << 20;
 
-bool IsInside(const QString& folder, const QString& tree) {
-  const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-  const QString canonicalTree = QFileInfo(tree).canonicalFilePath();
-  if (canonicalFolder.isEmpty() || canonicalTree.isEmpty()) return false;
-  return canonicalFolder == canonicalTree ||
-         canonicalFolder.startsWith(canonicalTree + QLatin1Char('/'));
-}
-
 // The text, or the reason it cannot be read. Only a regular file is opened, so a pipe or a
 // device put in its place cannot make the window wait.
 bool ReadText(const QString& path, QString& text, QString& reason) {
@@ -103,9 +95,10 @@ class ReadmeViewer : public QDialog {
 }  // namespace
 
 QString ReadmePath(const QString& programFolder) {
-  if (IsInside(programFolder, QStringLiteral(VEILBOX_BUILD_TREE))) {
-    return QStringLiteral(VEILBOX_SOURCE_README);
-  }
+  // Only a build tree puts one beside the program, so the program holds no path of the tree it
+  // was built in.
+  const QString beside = QDir(programFolder).filePath(QStringLiteral("README.TXT"));
+  if (QFileInfo(beside).isFile()) return beside;
   return QStringLiteral(VEILBOX_INSTALLED_README);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Utf16.hpp"
 #include "ui_win32/Owners.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/VersionText.hpp"
 
 namespace ui_win32 {
 namespace {
@@ -22,14 +23,6 @@ constexpr char kHelp[] =
     "--version: show the program's version and exit\r\n"
     "\r\n"
     "veilbox-keydata.exe does the same in a console.";
-
-std::string VersionText() {
-  const std::optional<util::VersionNumbers> version = util::OwnVersionNumbers();
-  if (!version) return "veilbox-keydata-swapper (version unknown)";
-  return "veilbox-keydata-swapper " + std::to_string(version->major) + "." +
-         std::to_string(version->minor) + "." + std::to_string(version->release) + "." +
-         std::to_string(version->build);
-}
 
 }  // namespace
 
@@ -60,7 +53,7 @@ int ShowInstead(const StartRequest& request) {
       ShowMessage(nullptr, kHelp);
       return 0;
     case Kind::ShowVersion:
-      ShowMessage(nullptr, VersionText());
+      ShowMessage(nullptr, util::VersionText("veilbox-keydata-swapper", util::OwnVersionNumbers()));
       return 0;
     case Kind::UnknownArgument:
       ShowMessage(nullptr, "Unknown argument: " + request.argument + "\r\n\r\n" + kHelp);

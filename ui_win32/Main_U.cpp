@@ -2,7 +2,6 @@
 // calling the same core as the Qt window.
 #include "Main_U.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "AccessibleName.hpp"
@@ -18,6 +17,7 @@
 #include "ui_win32/WarningColour.hpp"
 #include "ui_win32/WindowIcons.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/VersionText.hpp"
 
 namespace ui_win32 {
 namespace {
@@ -48,12 +48,7 @@ std::string TextOf(HWND dialog, int control) {
 
 void FormCreate(HWND dialog, MainWindow& window) {
   const std::optional<util::VersionNumbers> version = util::OwnVersionNumbers();
-  wchar_t caption[64] = L"Version unknown";  // never numbers it does not have
-  if (version) {
-    std::swprintf(caption, std::size(caption), L"v%d.%.2d.%.2d.%.4d", version->major,
-                  version->minor, version->release, version->build);
-  }
-  ::SetDlgItemTextW(dialog, lblVersion, caption);
+  ::SetDlgItemTextW(dialog, lblVersion, platform::ToUtf16(util::VersionLabel(version)).c_str());
   // The warning bold, in the dialog's own font otherwise; its colour comes with
   // WM_CTLCOLORSTATIC.
   LOGFONTW font{};

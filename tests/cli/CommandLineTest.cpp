@@ -183,7 +183,7 @@ TEST_F(CommandLineTest, UsageErrorsExitTwo) {
 TEST_F(CommandLineTest, VersionAndHelp) {
   ProcessResult result = RunCli({"--version"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, "veilbox-keydata 1.0.0.11\n");
+  EXPECT_EQ(result.out, "veilbox-keydata " TEST_VERSION "\n");
 
   result = RunCli({"--help"});
   EXPECT_EQ(result.exitCode, 0);

@@ -59,7 +59,7 @@ const Control kControls[] = {
     {"pbBrowse2", "QPushButton", "rbRandomOptions", {232, 88, 21, 21}, "..."},
     {"pbModify", "QPushButton", "TMain_F", {231, 237, 75, 25}, "&Modify"},
     {"pbClose", "QPushButton", "TMain_F", {319, 237, 75, 25}, "Close"},
-    {"lblVersion", "QLabel", "TMain_F", {12, 248, 45, 13}, "v1.00.00.0011"},
+    {"lblVersion", "QLabel", "TMain_F", {12, 248, 45, 13}, TEST_VERSION_LABEL},
 };
 
 int Scaled(int value, double k) { return static_cast<int>(std::lround(value * k)); }
@@ -505,7 +505,7 @@ TEST_F(MainWindowTest, WindowHasTheProgramsIconInEverySize) {
 }
 
 TEST_F(MainWindowTest, VersionLabelShowsTheProgramsVersion) {
-  EXPECT_EQ(Find<QLabel>("lblVersion")->text(), "v1.00.00.0011");
+  EXPECT_EQ(Find<QLabel>("lblVersion")->text(), TEST_VERSION_LABEL);
 }
 
 }  // namespace

@@ -1,24 +1,32 @@
-// F1: README.TXT in a read-only viewer over the window, the installed one or the source tree's.
+// F1: README.TXT in a read-only viewer over the window, the one beside the program or the
+// installed one.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/TempDir.hpp"
 #include "ui/Main_U.hpp"
 #include "ui/ReadmeViewer.hpp"
 
 namespace {
 
-TEST(ReadmeTest, ProgramInTheBuildTreeReadsTheSourceTreesCopy) {
+TEST(ReadmeTest, TheCopyBesideTheProgramOrElseTheInstalledOne) {
+  // The build tree puts a link to the source tree's copy beside the program.
   EXPECT_EQ(ui::ReadmePath(QStringLiteral(TEST_BUILD_UI_DIR)),
-            QStringLiteral(TEST_SOURCE_DIR "/README.TXT"));
-  EXPECT_EQ(ui::ReadmePath(QStringLiteral("/usr/bin")),
-            QStringLiteral(TEST_INSTALL_PREFIX "/share/doc/veilbox-keydata-swapper/README.TXT"));
-  // A folder beside the build tree whose name merely begins like it is not inside it.
-  EXPECT_NE(ui::ReadmePath(QStringLiteral(TEST_BUILD_UI_DIR "-other")),
-            QStringLiteral(TEST_SOURCE_DIR "/README.TXT"));
+            QStringLiteral(TEST_BUILD_UI_DIR "/README.TXT"));
+  EXPECT_EQ(QFileInfo(QStringLiteral(TEST_BUILD_UI_DIR "/README.TXT")).canonicalFilePath(),
+            QFileInfo(QStringLiteral(TEST_SOURCE_DIR "/README.TXT")).canonicalFilePath());
+  EXPECT_EQ(ui::ReadmePath(QStringLiteral("/usr/bin")), QStringLiteral(TEST_INSTALLED_README));
+  // Only a file counts: a folder of that name beside the program does not.
+  const testsupport::TempDir folder;
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.File("README.TXT"))));
+  EXPECT_EQ(ui::ReadmePath(QString::fromStdString(folder.Path().string())),
+            QStringLiteral(TEST_INSTALLED_README));
 }
 
 TEST(ReadmeTest, F1ShowsReadmeReadOnlyAndOnce) {

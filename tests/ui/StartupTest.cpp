@@ -85,7 +85,7 @@ TEST(StartupTest, HelpAndVersionPrintAndExitZeroWithoutAnyDisplay) {
       SCOPED_TRACE(option);
       const auto version = RunProcess({UI_PROGRAM, option}, "", environment);
       EXPECT_EQ(version.exitCode, 0);
-      EXPECT_EQ(version.out, "veilbox-keydata-swapper 1.0.0.11\n");
+      EXPECT_EQ(version.out, "veilbox-keydata-swapper " TEST_VERSION "\n");
       EXPECT_EQ(version.err, "");
     }
   }

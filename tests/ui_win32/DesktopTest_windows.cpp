@@ -124,7 +124,7 @@ TEST_F(DesktopTest, HelpAndVersionOnTheCommandLineShowInsteadOfTheWindow) {
   const Case cases[] = {
       {L"/?", usage, 0},
       {L"--help", usage, 0},
-      {L"--version", L"veilbox-keydata-swapper 1.0.0.11", 0},
+      {L"--version", L"veilbox-keydata-swapper " TEST_VERSION, 0},
       {L"--frobnicate", L"Unknown argument: --frobnicate\r\n\r\n" + usage, 2},
   };
   for (const Case& c : cases) {

@@ -100,7 +100,7 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
       {pbBrowse2, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the data file"},
       {pbModify, L"Button", BS_DEFPUSHBUTTON, L"&Modify", L"Modify"},
       {pbClose, L"Button", BS_PUSHBUTTON, L"Close", L"Close"},
-      {lblVersion, L"Static", -1, L"v1.00.00.0011", L"v1.00.00.0011"},
+      {lblVersion, L"Static", -1, L"" TEST_VERSION_LABEL, L"" TEST_VERSION_LABEL},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.id);

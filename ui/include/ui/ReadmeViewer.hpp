@@ -7,8 +7,8 @@ class QWidget;
 
 namespace ui {
 
-// Where README.TXT is for a program in `programFolder`: the source tree's when the program runs
-// from the build tree it was built in, else the installed one in the documentation folder.
+// Where README.TXT is for a program in `programFolder`: the one beside it, which a build tree
+// puts there (a link to the source tree's), else the installed one among the program's data.
 QString ReadmePath(const QString& programFolder);
 
 // Shows README.TXT (ReadmePath of the running program) in a viewer over `parent`, which the
