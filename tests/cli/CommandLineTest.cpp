@@ -7,30 +7,16 @@
 
 #include <filesystem>
 
-#include "tests/keydata/ModifierFixture.hpp"
+#include "tests/cli/CliProgram.hpp"
 #if !defined(_WIN32)
 #include "tests/support/HoldingProcess.hpp"
 #endif
-#include "tests/cli/CliProgram.hpp"
-#include "tests/support/ExpectedTexts.hpp"
-#include "tests/support/Process.hpp"
 
 namespace {
 
-namespace texts = testsupport::texts;
+using namespace testsupport::cli;
 
-using testsupport::Bytes;
-using testsupport::FirstBlock;
-using testsupport::OutsideKeyBlocks;
-using testsupport::ProcessResult;
-using testsupport::ReadAll;
-using testsupport::SecondBlock;
-
-const std::string& kProgram = testsupport::CliProgram();
-const std::string& kPrompt = testsupport::kConfirmationPrompt;
-using testsupport::RunCli;
-
-using CommandLineTest = testsupport::ModifierTest;
+using CommandLineTest = CliTest;
 
 TEST_F(CommandLineTest, EachCommandRewritesTheKeyBlocks) {
   const std::string volume = MakeVolume();

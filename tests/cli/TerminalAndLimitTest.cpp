@@ -6,23 +6,10 @@
 #include <filesystem>
 
 #include "tests/cli/CliProgram.hpp"
-#include "tests/keydata/ModifierFixture.hpp"
-#include "tests/support/ExpectedTexts.hpp"
-#include "tests/support/Process.hpp"
 
 namespace {
 
-namespace texts = testsupport::texts;
-
-using testsupport::Bytes;
-using testsupport::FirstBlock;
-using testsupport::ProcessResult;
-using testsupport::ReadAll;
-using testsupport::SecondBlock;
-
-const std::string& kProgram = testsupport::CliProgram();
-const std::string& kPrompt = testsupport::kConfirmationPrompt;
-using testsupport::RunCli;
+using namespace testsupport::cli;
 
 // Runs the program through bash (whose ulimit -f counts 1024-byte blocks), so a limit or a
 // redirection can be set first.
@@ -32,7 +19,7 @@ ProcessResult RunInShell(const std::string& setup, const std::vector<std::string
   return testsupport::RunProcess(argv);
 }
 
-using TerminalAndLimitTest = testsupport::ModifierTest;
+using TerminalAndLimitTest = CliTest;
 
 // A name's control characters reach the terminal quoted, byte for byte as ls's shell-escape
 // style writes them, in messages and in the question alike; a name without them as it is.
