@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "TerminalText.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/TerminalText.hpp"
 
 namespace ui {
 namespace {
@@ -72,9 +72,11 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv) {
 std::optional<int> RefuseOtherArguments(const QCoreApplication& app) {
   const QStringList arguments = app.arguments();
   if (arguments.size() <= 1) return std::nullopt;
-  Print(stderr, QStringLiteral("%1: unexpected argument '%2'; the window takes none but --help "
-                               "and --version (try --help)\n")
-                    .arg(QLatin1String(kProgram), TerminalSafe(arguments.at(1))));
+  const std::string argument = arguments.at(1).toLocal8Bit().toStdString();
+  Print(stderr, QStringLiteral("%1: unexpected argument %2; the window takes none but --help and "
+                               "--version (try --help)\n")
+                    .arg(QLatin1String(kProgram),
+                         QString::fromLocal8Bit(util::QuotedWithin(argument, "'", "'"))));
   return kUsageError;
 }
 

@@ -68,8 +68,9 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
       {{"swap", missing}, texts::DoesNotExist(missing) + "\n"},
       {{"swap", folder}, texts::DoesNotExist(folder) + "\n"},
       {{"randomize", "-y", missing}, texts::DoesNotExist(missing) + "\n"},
-      {{"swap", small}, texts::kVolumeTooSmall + "\n"},
-      {{"from-file", "-y", volume, smallData}, texts::kDataTooSmall + "\n"},
+      // The windows' texts name no file; here the file follows on a line of its own.
+      {{"swap", small}, texts::kVolumeTooSmall + "\n" + small + "\n"},
+      {{"from-file", "-y", volume, smallData}, texts::kDataTooSmall + "\n" + smallData + "\n"},
       // The CR LF of the message is one line break here; the OS's reason follows on its own.
       {{"from-file", "-y", volume, missing},
        texts::Printed(texts::kOpenData, missing) + "No such file or directory\n"},
@@ -263,7 +264,7 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
   const std::string small = MakeFile("small.bak", 7199, 2);
   result = RunCli({"restore", "--yes", volume, small});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, texts::kBackupTooSmall + "\n");
+  EXPECT_EQ(result.err, texts::kBackupTooSmall + "\n" + small + "\n");
   result = RunCli({"-v", "restore", "--yes", volume, backup});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "Finished.\n");
