@@ -93,6 +93,15 @@ TEST(StartupTest, AnyOtherArgumentIsAUsageError) {
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("unexpected argument 'my.bxf'"), std::string::npos) << result.err;
+
+  // One that would act on the terminal reaches it in the command-line tool's quoting alone.
+  const auto hostile =
+      RunProcess({UI_PROGRAM, "a\x1b]0;x\a"}, "",
+                 {{"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8"}});
+  EXPECT_EQ(hostile.exitCode, 2);
+  EXPECT_NE(hostile.err.find("unexpected argument 'a'$'\\033'']0;x'$'\\a'; the window"),
+            std::string::npos)
+      << hostile.err;
 }
 
 }  // namespace
