@@ -31,6 +31,13 @@ std::string Escape(unsigned char byte) {
   }
 }
 
+// Each byte of a character that is not printable, as an escape.
+std::string EscapedBytes(std::string_view bytes) {
+  std::string escaped;
+  for (const char byte : bytes) escaped += Escape(static_cast<unsigned char>(byte));
+  return escaped;
+}
+
 // What a printable one-byte character asks of the quoting.
 enum class Need {
   Nothing,        // safe anywhere: letters, digits, %+,-./:@]_ and the like
@@ -134,9 +141,7 @@ std::string ShellQuoted(std::string_view name) {
     if (!c.printable) {
       if (!inEscapes) shown += "'$'";
       inEscapes = true;
-      for (std::size_t b = 0; b < c.length; ++b) {
-        shown += Escape(static_cast<unsigned char>(name[i + b]));
-      }
+      shown += EscapedBytes(name.substr(i, c.length));
     } else if (name[i] == '\'') {
       shown += "'\\''";  // ends the quotes, an escaped quote, opens '...' again
       inEscapes = false;
@@ -164,9 +169,7 @@ std::string EscapedText(std::string_view text) {
     if (c.printable) {
       shown.append(text, i, c.length);
     } else {
-      for (std::size_t b = 0; b < c.length; ++b) {
-        shown += Escape(static_cast<unsigned char>(text[i + b]));
-      }
+      shown += EscapedBytes(text.substr(i, c.length));
     }
     i += c.length;
   }
