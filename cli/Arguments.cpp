@@ -15,10 +15,10 @@ namespace {
 constexpr int kUsageError = 2;
 
 const char* const kCommands[] = {"swap", "randomize", "from-file", "backup", "restore", "show"};
-// The options of the program itself, given before the command.
-const char* const kProgramOptions[] = {"-h", "--help", "--version", "-v", "--verbose"};
-// The options of the commands, which follow the command they belong to.
-const char* const kValueOptions[] = {"--backup"};
+// The options of the commands, which follow the command they belong to (the program's own,
+// --verbose, --help and --version, may come before it).
+constexpr char kBackupOption[] = "--backup";
+const char* const kValueOptions[] = {kBackupOption};
 const char* const kCommandFlags[] = {"-y", "--yes", "--force"};
 
 template <std::size_t N>
@@ -57,8 +57,7 @@ std::optional<std::string> WrongBeforeCommand(const std::vector<std::string>& wo
     if (word == "--") return std::nullopt;
     if (word.size() > 1 && word[0] == '-') {
       const std::string name = word.substr(0, word.find('='));
-      if (!IsOneOf(name, kProgramOptions) &&
-          (IsOneOf(name, kValueOptions) || IsOneOf(name, kCommandFlags))) {
+      if (IsOneOf(name, kValueOptions) || IsOneOf(name, kCommandFlags)) {
         return "The option " + util::ShellQuoted(name) + " must follow the command it belongs to";
       }
       continue;
@@ -128,7 +127,7 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
         ->disable_flag_override();
   };
   const auto backupOption = [&](CLI::App* sub) {
-    sub->add_option("--backup", arguments.backupFile,
+    sub->add_option(kBackupOption, arguments.backupFile,
                     "First back up the key blocks to FILE, a new file, in the same run")
         ->type_name("FILE")
         ->check(kNonEmpty);
