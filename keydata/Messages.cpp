@@ -68,7 +68,11 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
   const auto shown = [&](const std::string& path) { return showPath ? showPath(path) : path; };
   std::string text;
   if (failure.kind == FailureKind::VolumeDoesNotExist) {
-    text = "Volume file \"" + shown(failure.path) + "\" does not exist";
+    // A path the front end has changed it has quoted in a way of its own, which marks where the
+    // name begins and ends: it is not put in "..." as well.
+    const std::string path = shown(failure.path);
+    text = path == failure.path ? "Volume file \"" + path + "\" does not exist"
+                                : "Volume file " + path + " does not exist";
   } else if (const char* before = TextBeforePath(failure.kind)) {
     text = std::string(before) + std::string(lineBreak) + shown(failure.path);
   } else {

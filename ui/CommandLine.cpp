@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "TerminalText.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/TerminalText.hpp"
 #include "util/VersionText.hpp"
 
 namespace ui {
@@ -38,6 +38,11 @@ struct Parser {
   const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Print the program's version and exit")};
 };
+
+// An argument's bytes as the command-line tool quotes a name, within the message's own quotes.
+QString Quoted(const std::string& bytes) {
+  return QString::fromLocal8Bit(util::QuotedWithin(bytes, "'", "'"));
+}
 
 void Print(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
@@ -81,19 +86,19 @@ WindowArguments ParseWindowArguments(int argc, char** argv) {
     const QString decoded = QFile::decodeName(argv[i]);
     if (QFile::encodeName(decoded) != QByteArray(argv[i])) {
       return {{},
-              Refuse(QStringLiteral("the window cannot show the name '%1' exactly; use "
+              Refuse(QStringLiteral("the window cannot show the name %1 exactly; use "
                                     "veilbox-keydata for it")
-                         .arg(TerminalSafe(QString::fromLocal8Bit(argv[i]))))};
+                         .arg(Quoted(argv[i])))};
     }
     arguments << decoded;
   }
   Parser p;
-  if (!p.parser.parse(arguments)) return {{}, Refuse(TerminalSafe(p.parser.errorText()))};
+  if (!p.parser.parse(arguments)) return {{}, Refuse(QString::fromStdString(util::EscapedText(p.parser.errorText().toStdString())))};
   const QStringList paths = p.parser.positionalArguments();
   if (paths.size() > 1) {
     return {{},
-            Refuse(QStringLiteral("unexpected argument '%1'; the window takes one volume file")
-                       .arg(TerminalSafe(paths.at(1))))};
+            Refuse(QStringLiteral("unexpected argument %1; the window takes one volume file")
+                       .arg(Quoted(QFile::encodeName(paths.at(1)).toStdString())))};
   }
   return {paths.isEmpty() ? QString() : paths.first(), std::nullopt};
 }

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#include "TerminalText.hpp"
+#include "util/TerminalText.hpp"
 
 namespace ui {
 namespace {
@@ -52,8 +53,9 @@ QString CannotOpenDisplayMessage() {
   QStringList named;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     if (IsSet(name)) {
+      const std::string value = std::string(std::getenv(name)).substr(0, 200);
       named << QLatin1String(name) + QLatin1Char('=') +
-                   TerminalSafe(QString::fromLocal8Bit(std::getenv(name)).left(200));
+                   QString::fromLocal8Bit(util::ShellQuoted(value));
     }
   }
   return QStringLiteral(

@@ -45,11 +45,13 @@ std::optional<std::string> ChooseBackupPath(QWidget* window,
   QFileDialog dialog(window);
   dialog.setAttribute(Qt::WA_WindowPropagation);  // Qt's own dialog in the window's font
   dialog.setObjectName(QStringLiteral("BackupDialog"));
-  dialog.setWindowTitle(QObject::tr("Back Up the Key Blocks"));
+  dialog.setWindowTitle(QString::fromUtf8(keydata::kBackupDialogTitle));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setNameFilters({QObject::tr("Key block backups (*.keys)"), QObject::tr("All files (*)")});
+  dialog.setNameFilters(
+      {QString::fromUtf8(keydata::kBackupFilterName),
+       QString::fromUtf8(keydata::kEveryFileFilterName) + QStringLiteral(" (*)")});
   util::PresetFileDialog(&dialog, FromNative(suggestion.folder + suggestion.fileName));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();

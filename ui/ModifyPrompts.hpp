@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "keydata/FrontEndTexts.hpp"
 #include "keydata/ModifyFlow.hpp"
 
 class QWidget;
@@ -11,9 +12,9 @@ class QWidget;
 namespace ui {
 
 // The question's buttons, left to right, and the one Enter presses at first and Escape answers.
-inline const QStringList kOverwriteChoices = {QStringLiteral("&Back Up and Overwrite\u2026"),
-                                              QStringLiteral("&Overwrite"),
-                                              QStringLiteral("Cancel")};
+inline const QStringList kOverwriteChoices = {
+    QString::fromUtf8(keydata::kBackUpAndOverwriteCaption),
+    QString::fromUtf8(keydata::kOverwriteCaption), QString::fromUtf8(keydata::kCancelCaption)};
 inline constexpr int kCancelChoice = 2;
 
 // Every box and dialog opens over `window`.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "keydata/FrontEndTexts.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/DialogStart.hpp"
 #include "util/PathPreset.hpp"
@@ -16,7 +17,6 @@ namespace {
 // The filter entries, numbered from 1: volumes, data files, all files.
 constexpr wchar_t kOpenFilter[] =
     L"Veilbox volumes (*.bxf)\0*.bxf\0Datafiles (*.dat)\0*.dat\0All files\0*.*\0";
-constexpr wchar_t kBackupFilter[] = L"Key block backups (*.keys)\0*.keys\0All files\0*.*\0";
 // Room for any path Windows can name (\\?\ paths reach 32767 characters).
 constexpr DWORD kPathRoom = 32768;
 constexpr DWORD kCommonFlags =
@@ -50,12 +50,19 @@ std::optional<std::string> ChooseFileToOpen(HWND owner, const std::string& typed
 
 std::optional<std::string> ChooseBackupPath(HWND owner,
                                             const keydata::BackupSuggestion& suggestion) {
+  // Each entry a name and a pattern, each ended by a null, the list by one more (the string's).
+  const std::wstring filter = platform::ToUtf16(keydata::kBackupFilterName) + L'\0' +
+                              platform::ToUtf16(keydata::kBackupFilterPattern) + L'\0' +
+                              platform::ToUtf16(keydata::kEveryFileFilterName) + L'\0' + L"*.*" +
+                              L'\0';
+  const std::wstring extension = platform::ToUtf16(keydata::kBackupExtension);
+  const std::wstring title = platform::ToUtf16(keydata::kBackupDialogTitle);
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kBackupFilter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
-  dialog.lpstrDefExt = L"keys";
-  dialog.lpstrTitle = L"Back Up the Key Blocks";
+  dialog.lpstrDefExt = extension.c_str();
+  dialog.lpstrTitle = title.c_str();
   // No OFN_OVERWRITEPROMPT: the run refuses a name that exists rather than replace it. And no
   // test file made at the chosen name: the run alone makes the backup, whole or not at all.
   dialog.Flags = kCommonFlags | OFN_NOREADONLYRETURN | OFN_NOTESTFILECREATE;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "ReportBox.hpp"
+#include "keydata/FrontEndTexts.hpp"
 #include "platform/Utf16.hpp"
 
 namespace ui_win32 {
@@ -11,10 +12,13 @@ namespace ui_win32 {
 keydata::OverwriteChoice AskOverwrite(HWND owner, const std::string& volumePath) {
   const std::wstring question = platform::ToUtf16(keydata::OverwriteQuestion(volumePath, "\r\n"));
   // Cancel as one of ours, so that all three answers read in the program's language.
+  const std::wstring backUp = platform::ToUtf16(keydata::kBackUpAndOverwriteCaption);
+  const std::wstring overwrite = platform::ToUtf16(keydata::kOverwriteCaption);
+  const std::wstring cancel = platform::ToUtf16(keydata::kCancelCaption);
   const TASKDIALOG_BUTTON answers[] = {
-      {kBackUpAndOverwriteAnswer, L"&Back Up and Overwrite\u2026"},
-      {kOverwriteAnswer, L"&Overwrite"},
-      {IDCANCEL, L"Cancel"},
+      {kBackUpAndOverwriteAnswer, backUp.c_str()},
+      {kOverwriteAnswer, overwrite.c_str()},
+      {IDCANCEL, cancel.c_str()},
   };
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;

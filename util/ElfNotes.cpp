@@ -81,7 +81,9 @@ namespace detail {
 std::optional<VersionNumbers> VersionFromElfImage(std::span<const std::uint8_t> image) {
   const auto read = [&](std::uint64_t offset, std::span<std::uint8_t> bytes) {
     if (!FitsIn(offset, bytes.size(), image.size())) return false;
-    std::memcpy(bytes.data(), image.data() + offset, bytes.size());
+    // An empty read (a header that lists no segments, a note segment of no bytes) copies
+    // nothing: memcpy must not be handed the null pointer of an empty buffer.
+    if (!bytes.empty()) std::memcpy(bytes.data(), image.data() + offset, bytes.size());
     return true;
   };
   return VersionFromElf(read, image.size());

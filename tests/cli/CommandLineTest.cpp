@@ -7,30 +7,16 @@
 
 #include <filesystem>
 
-#include "tests/keydata/ModifierFixture.hpp"
+#include "tests/cli/CliProgram.hpp"
 #if !defined(_WIN32)
 #include "tests/support/HoldingProcess.hpp"
 #endif
-#include "tests/cli/CliProgram.hpp"
-#include "tests/support/ExpectedTexts.hpp"
-#include "tests/support/Process.hpp"
 
 namespace {
 
-namespace texts = testsupport::texts;
+using namespace testsupport::cli;
 
-using testsupport::Bytes;
-using testsupport::FirstBlock;
-using testsupport::OutsideKeyBlocks;
-using testsupport::ProcessResult;
-using testsupport::ReadAll;
-using testsupport::SecondBlock;
-
-const std::string& kProgram = testsupport::CliProgram();
-const std::string& kPrompt = testsupport::kConfirmationPrompt;
-using testsupport::RunCli;
-
-using CommandLineTest = testsupport::ModifierTest;
+using CommandLineTest = CliTest;
 
 TEST_F(CommandLineTest, EachCommandRewritesTheKeyBlocks) {
   const std::string volume = MakeVolume();
@@ -82,8 +68,9 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
       {{"swap", missing}, texts::DoesNotExist(missing) + "\n"},
       {{"swap", folder}, texts::DoesNotExist(folder) + "\n"},
       {{"randomize", "-y", missing}, texts::DoesNotExist(missing) + "\n"},
-      {{"swap", small}, texts::kVolumeTooSmall + "\n"},
-      {{"from-file", "-y", volume, smallData}, texts::kDataTooSmall + "\n"},
+      // The windows' texts name no file; here the file follows on a line of its own.
+      {{"swap", small}, texts::kVolumeTooSmall + "\n" + small + "\n"},
+      {{"from-file", "-y", volume, smallData}, texts::kDataTooSmall + "\n" + smallData + "\n"},
       // The CR LF of the message is one line break here; the OS's reason follows on its own.
       {{"from-file", "-y", volume, missing},
        texts::Printed(texts::kOpenData, missing) + "No such file or directory\n"},
@@ -277,7 +264,7 @@ TEST_F(CommandLineTest, BackupRestoreAndShow) {
   const std::string small = MakeFile("small.bak", 7199, 2);
   result = RunCli({"restore", "--yes", volume, small});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, texts::kBackupTooSmall + "\n");
+  EXPECT_EQ(result.err, texts::kBackupTooSmall + "\n" + small + "\n");
   result = RunCli({"-v", "restore", "--yes", volume, backup});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "Finished.\n");

@@ -6,23 +6,10 @@
 #include <filesystem>
 
 #include "tests/cli/CliProgram.hpp"
-#include "tests/keydata/ModifierFixture.hpp"
-#include "tests/support/ExpectedTexts.hpp"
-#include "tests/support/Process.hpp"
 
 namespace {
 
-namespace texts = testsupport::texts;
-
-using testsupport::Bytes;
-using testsupport::FirstBlock;
-using testsupport::ProcessResult;
-using testsupport::ReadAll;
-using testsupport::SecondBlock;
-
-const std::string& kProgram = testsupport::CliProgram();
-const std::string& kPrompt = testsupport::kConfirmationPrompt;
-using testsupport::RunCli;
+using namespace testsupport::cli;
 
 // Runs the program through bash (whose ulimit -f counts 1024-byte blocks), so a limit or a
 // redirection can be set first.
@@ -32,42 +19,31 @@ ProcessResult RunInShell(const std::string& setup, const std::vector<std::string
   return testsupport::RunProcess(argv);
 }
 
-using TerminalAndLimitTest = testsupport::ModifierTest;
+using TerminalAndLimitTest = CliTest;
 
-// A name's control characters reach the terminal quoted, byte for byte as ls's shell-escape
-// style writes them, in messages and in the question alike; a name without them as it is.
-TEST_F(TerminalAndLimitTest, NamesWithControlCharactersComeOutQuoted) {
+// A name's control characters reach the terminal quoted in the question and in the refusal as
+// in every message (TerminalTextTest has the messages); these names read alike in every locale.
+TEST_F(TerminalAndLimitTest, QuestionAndRefusalQuoteTheName) {
   const struct {
     std::string name;
-    std::string shown;
+    std::string shown;  // @ stands for the folder and its slash
   } cases[] = {
-      {"a\x1b]0;PWNED\a", "'a'$'\\033'']0;PWNED'$'\\a'"},
-      {"x\x1b[2K\rother.bxf", "'x'$'\\033''[2K'$'\\r''other.bxf'"},
-      {"two\nlines", "'two'$'\\n''lines'"},
-      {"it's\t", "'it'\\''s'$'\\t'"},
-      {"n\xc3\xb6 \xe5\x8d\xb7.bxf", "n\xc3\xb6 \xe5\x8d\xb7.bxf"},  // printable UTF-8 stays
-      {"c1\xc2\x9b"
-       "31m",
-       "'c1'$'\\302\\233''31m'"},  // a C1 control in UTF-8
-      {"bad\xff", "'bad'$'\\377'"},
+      {"a\x1b]0;PWNED\a", "'@a'$'\\033'']0;PWNED'$'\\a'"},
+      {"x\x1b[2K\rother.bxf", "'@x'$'\\033''[2K'$'\\r''other.bxf'"},
+      {"two\nlines", "'@two'$'\\n''lines'"},
+      {"plain.bxf", "@plain.bxf"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    const std::string missing = dir.File(c.name);
-    const std::string shownFolder = dir.Path().string() + "/";
-    ProcessResult result = RunCli({"swap", missing});
-    EXPECT_EQ(result.exitCode, 1);
-    // The folder has no control characters, so the quoting starts with the name's own part.
-    const std::string expectedPath =
-        c.shown.front() == '\'' ? "'" + shownFolder + c.shown.substr(1) : shownFolder + c.shown;
-    EXPECT_EQ(result.err, texts::DoesNotExist(expectedPath) + "\n");
-
+    std::string shown = c.shown;
+    shown.replace(shown.find('@'), 1, dir.Path().string() + "/");
     const std::string volume = MakeFile(c.name, keydata::MinimumVolumeSize, 2);
-    result = testsupport::RunOnTerminal({kProgram, "randomize", volume}, kPrompt, "no");
-    EXPECT_NE(result.out.find("Overwrite the second key block of " + expectedPath + kPrompt),
+    const ProcessResult result =
+        testsupport::RunOnTerminal({kProgram, "randomize", volume}, kPrompt, "no");
+    EXPECT_NE(result.out.find("Overwrite the second key block of " + shown + kPrompt),
               std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("Not confirmed: " + expectedPath + " was left unchanged."),
+    EXPECT_NE(result.out.find("Not confirmed: " + shown + " was left unchanged."),
               std::string::npos)
         << result.out;
     std::filesystem::remove(volume);

@@ -73,30 +73,27 @@ TEST_F(KeyBlockModifierTest, PseudoRandomSecondReplacesOnlyTheSecondBlockWithFul
   EXPECT_TRUE(seen.all()) << seen.count() << " of 256 byte values seen";
 }
 
+// The data file's first block as it was before the run, also when the data file is the volume
+// itself (read before the volume is written).
 TEST_F(KeyBlockModifierTest, RandomFromFileCopiesExactlyTheFirstBlockOfTheDataFile) {
-  const std::string volume = MakeVolume();
-  const Bytes before = ReadAll(volume);
-  const std::string data = MakeFile("random.dat", 3000, 99);
-  const Bytes dataBefore = ReadAll(data);
+  for (const bool itself : {false, true}) {
+    SCOPED_TRACE(itself ? "the volume itself" : "another file");
+    const std::string volume = MakeVolume();
+    const Bytes before = ReadAll(volume);
+    const std::string data = itself ? volume : MakeFile("random.dat", 3000, 99);
+    const Bytes dataBefore = ReadAll(data);
 
-  const auto result = Modify(volume, KeyBlockAction::RandomFromFile, data);
-  ASSERT_TRUE(result.ok);
-  EXPECT_TRUE(result.messages.empty());
-  const Bytes after = ReadAll(volume);
-  EXPECT_EQ(FirstBlock(after), FirstBlock(before));
-  EXPECT_EQ(SecondBlock(after), testsupport::Slice(dataBefore, 0, KeyBlockSize));
-  EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
-  EXPECT_EQ(ReadAll(data), dataBefore);
-}
-
-TEST_F(KeyBlockModifierTest, DataFileMayBeTheVolumeItself) {
-  const std::string volume = MakeVolume();
-  const Bytes before = ReadAll(volume);
-  ASSERT_TRUE(Modify(volume, KeyBlockAction::RandomFromFile, volume).ok);
-  const Bytes after = ReadAll(volume);
-  EXPECT_EQ(FirstBlock(after), FirstBlock(before));
-  EXPECT_EQ(SecondBlock(after), FirstBlock(before));
-  EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+    const auto result = Modify(volume, KeyBlockAction::RandomFromFile, data);
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.messages.empty());
+    const Bytes after = ReadAll(volume);
+    EXPECT_EQ(FirstBlock(after), FirstBlock(before));
+    EXPECT_EQ(SecondBlock(after), testsupport::Slice(dataBefore, 0, KeyBlockSize));
+    EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
+    if (!itself) {
+      EXPECT_EQ(ReadAll(data), dataBefore);
+    }
+  }
 }
 
 struct SizeCase {

@@ -77,19 +77,9 @@ TEST_F(ModifierProcessTest, SecondRunIsRefusedWhileTheFirstHoldsTheVolume) {
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
   const testsupport::Rendezvous rendezvous;
-  const pid_t first = ::fork();
+  const pid_t first = testsupport::ForkPausedAtWrite(
+      rendezvous, 1, [&] { return testsupport::Run(volume).has_value() ? 1 : 0; });
   ASSERT_GE(first, 0);
-  if (first == 0) {
-    bool waited = false;
-    testsupport::ScopedFaultHook hook([&](platform::fault::Step step) {
-      if (step == platform::fault::Step::Write && !waited) {
-        waited = true;
-        rendezvous.Pause();
-      }
-      return 0;
-    });
-    ::_exit(testsupport::Run(volume).has_value() ? 1 : 0);
-  }
   ASSERT_TRUE(rendezvous.WaitUntilPaused());
   testsupport::ExpectRefusedAsHeld(volume);
   rendezvous.Resume();

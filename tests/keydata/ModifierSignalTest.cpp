@@ -14,7 +14,6 @@
 
 namespace {
 
-using platform::fault::Step;
 using testsupport::Bytes;
 using testsupport::ReadAll;
 
@@ -64,27 +63,24 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
   const Bytes before = ReadAll(volume);
   const testsupport::Rendezvous rendezvous;
 
-  const pid_t child = ::fork();
+  const pid_t child = testsupport::ForkPausedAtWrite(
+      rendezvous, c.pauseWrite,
+      [&] {
+        static_cast<void>(testsupport::Run(volume));
+        return 0;  // reached only if the signal was lost
+      },
+      c.failWrite,
+      [&] {
+        const rlimit noCore{0, 0};  // the signals that dump core would leave one behind
+        static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
+        // Its default action, as the program has it: a sanitizer's handler would report it.
+        static_cast<void>(::signal(c.signal, SIG_DFL));
+        // A second thread, idle as a toolkit's are: the signal may be delivered to it instead.
+        std::thread([] {
+          for (;;) ::pause();
+        }).detach();
+      });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit noCore{0, 0};  // the signals that dump core would leave one behind
-    static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
-    // Its default action, as the program has it: a sanitizer's handler would report the signal.
-    static_cast<void>(::signal(c.signal, SIG_DFL));
-    // A second thread, idle as a toolkit's are: the signal may be delivered to it instead.
-    std::thread([] {
-      for (;;) ::pause();
-    }).detach();
-    int writes = 0;
-    testsupport::ScopedFaultHook hook([&](Step step) {
-      if (step != Step::Write) return 0;
-      ++writes;
-      if (writes == c.pauseWrite) rendezvous.Pause();
-      return writes == c.failWrite ? EIO : 0;
-    });
-    static_cast<void>(testsupport::Run(volume));
-    ::_exit(0);  // reached only if the signal was lost
-  }
   ASSERT_TRUE(rendezvous.WaitUntilPaused());
   ASSERT_EQ(::kill(child, c.signal), 0);
   rendezvous.Resume();

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/Files.hpp"
 #include "tests/support/Rendezvous.hpp"
 
 namespace testsupport {
@@ -29,6 +31,21 @@ bool Rendezvous::WaitUntilPaused() const {
 
 void Rendezvous::Resume() const {
   if (::write(resume_[1], "G", 1) != 1) throw std::runtime_error("cannot resume the child");
+}
+
+pid_t ForkPausedAtWrite(const Rendezvous& rendezvous, int pauseAt, const std::function<int()>& body,
+                        int failWrite, const std::function<void()>& setUp) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  if (setUp) setUp();
+  int writes = 0;
+  const ScopedFaultHook hook([&](platform::fault::Step step) {
+    if (step != platform::fault::Step::Write) return 0;
+    ++writes;
+    if (writes == pauseAt) rendezvous.Pause();
+    return writes == failWrite ? EIO : 0;
+  });
+  ::_exit(body());
 }
 
 }  // namespace testsupport

@@ -130,10 +130,11 @@ TEST(StartupTest, SecondPathOrUnknownOptionIsAUsageError) {
       {{"-x"}, "veilbox-keydata-swapper: Unknown option 'x'. (try --help)\n"},
       // Bytes that are no UTF-8: the box would hold another name than the file's.
       {{"v\xff.bxf"},
-       "veilbox-keydata-swapper: the window cannot show the name 'v\xef\xbf\xbd.bxf' exactly; "
+       "veilbox-keydata-swapper: the window cannot show the name 'v'$'\\377''.bxf' exactly; "
        "use veilbox-keydata for it (try --help)\n"},
-      {{"a.bxf", "\x1b[31m"},  // an escape sequence reaches the terminal defused
-       "veilbox-keydata-swapper: unexpected argument '?[31m'; the window takes one volume file "
+      {{"a.bxf", "\x1b[31m"},  // an escape sequence reaches the terminal quoted, as ls shows it
+       "veilbox-keydata-swapper: unexpected argument ''$'\\033''[31m'; the window takes one "
+       "volume file "
        "(try --help)\n"},
   };
   const testsupport::TempDir runtime;  // private, as Qt wants it, so that it says nothing of it

@@ -48,6 +48,15 @@ class ModifyTest : public testsupport::ModifierTest {
     return program.NextDialog();
   }
 
+  // Starts a run of `action`, answers its question with Back Up and Overwrite..., and returns
+  // the save dialog that follows; null when the question or the dialog did not come.
+  HWND StartBackup(Program& program, int action) {
+    const HWND question = Start(program, action);
+    if (question == nullptr) return nullptr;
+    program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
+    return program.NextDialog();
+  }
+
   std::string volume;
   std::string data;
   Bytes before;
@@ -173,11 +182,9 @@ TEST_F(ModifyTest, EveryWayOfCancellingWritesNothing) {
 TEST_F(ModifyTest, BackUpAndOverwriteKeepsTheBlocksInAFileOfTheUsersChoice) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND question = Start(program, rbPseudoRandomSecond);
-  ASSERT_NE(question, nullptr);
-  program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
-  const HWND save = program.NextDialog();
+  const HWND save = StartBackup(program, rbPseudoRandomSecond);
   ASSERT_NE(save, nullptr);
+  EXPECT_EQ(windowtest::TextOf(save), L"Back Up the Key Blocks");
   // In the volume's folder, the volume's name and .keys offered.
   EXPECT_EQ(windowtest::FolderShown(save), dir.Path().filename().wstring());
   EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), L"volume.bxf.keys");
@@ -195,10 +202,7 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   const Bytes takenBefore = ReadAll(taken);
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND question = Start(program, rbRandomFromFile);
-  ASSERT_NE(question, nullptr);
-  program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
-  const HWND save = program.NextDialog();
+  const HWND save = StartBackup(program, rbRandomFromFile);
   ASSERT_NE(save, nullptr);
   ::SendMessageW(windowtest::FileNameBox(save), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(L"taken.keys"));

@@ -1,10 +1,16 @@
 #include "util/VersionNumbers.hpp"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "tests/support/Files.hpp"
 #include "tests/support/TempDir.hpp"
@@ -124,6 +130,82 @@ TEST(VersionNumbersTest, VersionTextHasExactlyFourNumbersOfSixteenBits) {
   for (const char* text : {"", "1.0.0", "1.0.0.11.5", "1.0.0.65536", "a.b.c.d", "1..0.11", "1.0.0.",
                            " 1.0.0.11", "1.0.0.11 ", "-1.0.0.11", "+1.0.0.11", "1.0.0.0011111"}) {
     EXPECT_EQ(util::detail::ParseVersionText(text), std::nullopt) << '"' << text << '"';
+  }
+}
+
+// A 64-bit ELF image of this machine's byte order: the header, one program header for a note
+// segment, and the segment, which carries version 2.3.4.5.
+struct SmallElf {
+  Elf64_Ehdr header{};
+  Elf64_Phdr segment{};
+  Bytes notes;
+
+  SmallElf() {
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS64;
+    header.e_ident[EI_DATA] =
+        std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    header.e_ident[EI_VERSION] = EV_CURRENT;
+    header.e_type = ET_EXEC;
+    header.e_version = EV_CURRENT;
+    header.e_ehsize = sizeof(Elf64_Ehdr);
+    header.e_phoff = sizeof(Elf64_Ehdr);
+    header.e_phentsize = sizeof(Elf64_Phdr);
+    header.e_phnum = 1;
+    notes = Note(util::kPackageNoteType, std::string("FDO\0", 4),
+                 std::string(R"({"fileVersion":"2.3.4.5"})") + '\0', 4);
+    segment.p_type = PT_NOTE;
+    segment.p_offset = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);
+    segment.p_filesz = notes.size();
+    segment.p_align = 4;
+  }
+
+  Bytes Image() const {
+    Bytes image(sizeof header + sizeof segment);
+    std::memcpy(image.data(), &header, sizeof header);
+    std::memcpy(image.data() + sizeof header, &segment, sizeof segment);
+    image.insert(image.end(), notes.begin(), notes.end());
+    return image;
+  }
+};
+
+// An offset near 2^64 whose sum with the length wraps to a small number inside the image must
+// not pass for one inside it: the image gives no version, and nothing outside it is asked for.
+TEST(VersionNumbersTest, OffsetsThatWrapPastTwoToTheSixtyFourAreOutside) {
+  ASSERT_EQ(util::detail::VersionFromElfImage(SmallElf().Image()), (VersionNumbers{2, 3, 4, 5}));
+
+  constexpr std::uint64_t kNearTop = ~std::uint64_t{0} - 15;  // 2^64 - 16
+  const struct {
+    const char* field;
+    void (*wrap)(SmallElf&);
+  } cases[] = {
+      {"e_phoff", [](SmallElf& elf) { elf.header.e_phoff = kNearTop; }},
+      {"p_offset", [](SmallElf& elf) { elf.segment.p_offset = kNearTop; }},
+      {"e_shoff",
+       [](SmallElf& elf) {
+         elf.header.e_shoff = kNearTop;
+         elf.header.e_shnum = 1;
+         elf.header.e_shentsize = sizeof(Elf64_Shdr);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    SmallElf elf;
+    c.wrap(elf);
+    const Bytes image = elf.Image();
+    std::vector<std::pair<std::uint64_t, std::size_t>> outside;
+    const auto read = [&](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+      if (offset > image.size() || bytes.size() > image.size() - offset) {
+        outside.emplace_back(offset, bytes.size());
+        return false;
+      }
+      std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset), bytes.size(), bytes.begin());
+      return true;
+    };
+    EXPECT_EQ(util::VersionFromElf(read, image.size()), std::nullopt);
+    EXPECT_TRUE(outside.empty()) << "asked for " << outside.size() << " reads outside, the first "
+                                 << (outside.empty() ? 0 : outside.front().first);
+    EXPECT_EQ(util::detail::VersionFromElfImage(image), std::nullopt);
   }
 }
 

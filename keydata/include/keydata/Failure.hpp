@@ -55,7 +55,8 @@ inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_c
 // Empty when the operation succeeded.
 using Outcome = std::optional<Failure>;
 
-// How a front end shows a path: as it is, or quoted for a terminal.
+// How a front end shows a path: as it is, or quoted for a terminal. A path it changes it has
+// quoted, and a message that quotes the path within its text adds no quotation marks of its own.
 using ShowPath = std::function<std::string(const std::string& path)>;
 
 // The failure's message, the path laid out in it: after the fixed text on a line of its own
