@@ -1,13 +1,15 @@
 // veilbox-keydata: the key block operations of the window, for terminals, servers and scripts,
 // with a backup and restore of the key blocks besides.
-// Exit status: 0 when the command did its work, 1 after any failure or refusal (a failed write
-// of what it had to say included), 2 for a usage error.
+// Exit status: see ExitStatus.hpp.
 #include <CLI/CLI.hpp>
 #include <cstring>
 #include <sstream>
 
+#include "Arguments.hpp"
 #include "Confirmation.hpp"
+#include "ExitStatus.hpp"
 #include "Output.hpp"
+#include "ProgramStart.hpp"
 #include "TerminalText.hpp"
 #include "keydata/Backup.hpp"
 #include "keydata/KeyBlockSummary.hpp"
@@ -17,9 +19,9 @@
 
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kUsageError = 2;
+using cli::kFailure;
+using cli::kSuccess;
+using cli::kUsageError;
 
 const char* const kCommands[] = {"swap", "randomize", "from-file", "backup", "restore", "show"};
 
@@ -48,9 +50,8 @@ bool Confirmed(const std::string& question, const std::string& refusal, const st
       cli::PrintError("Not confirmed: " + cli::ShowName(volume) + " was left unchanged.\n");
       return false;
     case cli::Confirmation::NoTerminal:
-      cli::PrintError("Refusing to " + refusal +
-                      " without confirmation: there is no terminal to ask on. Pass --yes to go "
-                      "ahead.\n");
+      cli::PrintError("Refusing to " + refusal + " without confirmation: there is no " +
+                      std::string(cli::kTerminalWord) + " to ask on. Pass --yes to go ahead.\n");
       return false;
   }
   return false;
@@ -85,11 +86,20 @@ const CLI::Validator kNonEmpty(
     [](const std::string& value) { return value.empty() ? std::string("must not be empty") : ""; },
     "", "NONEMPTY");
 
-int Finish(int status) { return cli::OutputFailed() ? kFailure : status; }
+// `writesFiles`: the command's work is in files, not in what it prints.
+int Finish(int status, bool writesFiles = false) { return cli::FinalStatus(status, writesFiles); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!cli::PrepareProgramStart()) return kFailure;  // before anything opens a file
+  cli::Arguments arguments(argc, argv);
+  if (!arguments.Valid()) {
+    cli::PrintError("An argument is not valid Unicode text.\n");
+    return Finish(kUsageError);
+  }
+  argc = arguments.Count();
+  argv = arguments.Values();
   CLI::App app{
       "Rewrites, in place, the two 1056-byte key blocks of a Veilbox volume file; backs them\n"
       "up and restores them. Touches no other byte and never changes the file's size.",
@@ -214,5 +224,5 @@ int main(int argc, char** argv) {
   }
   if (failure) return Finish(Fail(*failure));
   if (verbose) cli::PrintError("Finished.\n");
-  return Finish(kSuccess);
+  return Finish(kSuccess, !show->parsed());
 }
