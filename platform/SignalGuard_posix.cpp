@@ -10,6 +10,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "EndingSignals_posix.hpp"
 #include "platform/SignalGuard.hpp"
 
 namespace platform {
@@ -217,7 +218,43 @@ void ReleaseMask(const sigset_t& maskBefore) {
   if (raiseFileSizeSignal) static_cast<void>(::raise(SIGXFSZ));
 }
 
+bool IsDefault(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
 }  // namespace
+
+namespace posix {
+
+void SetEndingSignalHandler(void (*handler)(int), bool installed) noexcept {
+  struct sigaction wanted {};
+  wanted.sa_handler = installed ? handler : SIG_DFL;
+  sigemptyset(&wanted.sa_mask);
+  const std::lock_guard lock(guardMutex);
+  ForEachHeldSignal([&](int signal) {
+    if (IsFault(signal) || signal == SIGABRT) return;
+    // Inside a guard that catches, the disposition it gives back is the one to change.
+    const bool deferred = guardDepth > 0 && !masking;
+    struct sigaction now {};
+    if (deferred) {
+      now = previous[static_cast<std::size_t>(signal)];
+    } else if (::sigaction(signal, nullptr, &now) != 0) {
+      return;
+    }
+    // Only the default action is taken over, and only this handler is given back: a program's
+    // own handler or an ignored signal stays as it is.
+    const bool take = installed && IsDefault(now);
+    const bool giveBack = !installed && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == handler;
+    if (!take && !giveBack) return;
+    if (deferred) {
+      previous[static_cast<std::size_t>(signal)] = wanted;
+    } else {
+      static_cast<void>(::sigaction(signal, &wanted, nullptr));
+    }
+  });
+}
+
+}  // namespace posix
 
 SignalGuard::SignalGuard() noexcept {
   const std::lock_guard lock(guardMutex);
