@@ -1,3 +1,6 @@
+#if !defined(__linux__)
+#error "This file needs Linux: O_TMPFILE, renameat2 and /proc/self/fd"
+#endif
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+#if !defined(__linux__)
+#error "This file needs Linux: /proc/self/stat and the raw signal system calls"
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>

@@ -34,8 +34,8 @@ std::wstring ProgramFolder() {
 // The file's text, its line ends as the edit control shows them (CR LF), or the failure's.
 std::error_code ReadText(const std::string& path, std::wstring& text) {
   platform::File file;
-  if (const std::error_code error =
-          platform::File::OpenExisting(path, platform::FileAccess::ReadOnly, file)) {
+  if (const std::error_code error = platform::File::OpenExisting(
+          path, platform::FileAccess::ReadOnly, file, platform::Locking::None)) {
     return error;
   }
   std::uint64_t size = 0;
