@@ -12,6 +12,11 @@ inline constexpr int kUsageError = 2;  // the command line was wrong; nothing wa
 // say, a message or a warning, could not be written to standard output or standard error.
 inline constexpr int kDoneOutputFailed = 3;
 
+// The same, for the end of --help.
+inline constexpr const char* kExitStatusHelp =
+    "Exit status: 0 done; 1 failed or refused; 2 usage error; 3 done, but what it had to print\n"
+    "could not be written (do not run it again).";
+
 // The status to end with, given the command's own: a failure stays what it was; a success whose
 // output failed is kDoneOutputFailed where the command writes files, and kFailure where its
 // output is its whole work (show, --help, --version).

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
       "up and restores them. Touches no other byte and never changes the file's size.",
       "veilbox-keydata"};
   app.set_version_flag("--version", VersionText, "Print the program's version and exit");
+  app.footer(cli::kExitStatusHelp);
   app.require_subcommand(1);
   app.allow_windows_style_options(false);  // an absolute path is not an option
   app.fallthrough();
