@@ -9,7 +9,8 @@
 namespace ui_win32 {
 
 keydata::OverwriteChoice AskOverwrite(HWND owner, const std::string& volumePath) {
-  const std::wstring question = platform::ToUtf16Lossy(keydata::OverwriteQuestion(volumePath, "\r\n"));
+  const std::wstring question =
+      platform::ToUtf16Lossy(keydata::OverwriteQuestion(volumePath, "\r\n"));
   // Cancel as one of ours, so that all three answers read in the program's language.
   const TASKDIALOG_BUTTON answers[] = {
       {kBackUpAndOverwriteAnswer, L"&Back Up and Overwrite\u2026"},

@@ -87,6 +87,15 @@ TEST_F(StandardStreamsTest, ClosedStreamsNeverReachTheFiles) {
     EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
     EXPECT_EQ(RunRedirected(closed, {"restore", "--yes", volume, backup}).exitCode, 0);
     EXPECT_EQ(ReadAll(volume), before);
+    std::filesystem::remove(backup);
+    EXPECT_EQ(RunRedirected(closed, {"randomize", "--yes", "--backup", backup, volume}).exitCode,
+              0);
+    EXPECT_EQ(ReadAll(backup), head);
+    after = ReadAll(volume);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(testsupport::FirstBlock(after), testsupport::FirstBlock(before));
+    EXPECT_NE(testsupport::SecondBlock(after), testsupport::SecondBlock(before));
+    EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
     EXPECT_EQ(RunRedirected(closed, {"from-file", "--yes", volume, dataFile}).exitCode, 0);
     after = ReadAll(volume);
     EXPECT_EQ(testsupport::SecondBlock(after),

@@ -206,8 +206,9 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   // No question whether to replace it: the run refuses it, with the backup's own message.
   const std::vector<Message> messages = program.Messages(1);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, L"Unable to create backup file:\r\n" + ToUtf16Lossy(taken) + L"\r\n\r\n" +
-                                  ToUtf16Lossy(std::make_error_code(std::errc::file_exists).message()));
+  EXPECT_EQ(messages[0].text,
+            L"Unable to create backup file:\r\n" + ToUtf16Lossy(taken) + L"\r\n\r\n" +
+                ToUtf16Lossy(std::make_error_code(std::errc::file_exists).message()));
   EXPECT_EQ(ReadAll(taken), takenBefore);
   EXPECT_EQ(ReadAll(volume), before);
 }
