@@ -5,6 +5,12 @@
 // through the ANSI code page.)
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "platform/Utf16.hpp"
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -82,5 +88,25 @@ TEST_F(ArgumentsTest, RefusalWithoutATerminalSaysWhatIsMissing) {
                             " without confirmation: there is no " + missing +
                             " to ask on. Pass --yes to go ahead.\n");
 }
+
+#if defined(_WIN32)
+// A command line that is not valid UTF-16 (a lone surrogate) names no file: it is refused as a
+// usage error, never guessed at.
+TEST_F(ArgumentsTest, ArgumentThatIsNotUnicodeIsRefused) {
+  std::wstring commandLine =
+      L"\"" + platform::ToUtf16Lossy(testsupport::CliProgram()) + L"\" swap \"x\xD800.bxf\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD status = 0;
+  ASSERT_TRUE(::GetExitCodeProcess(process.hProcess, &status));
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  EXPECT_EQ(status, 2u);
+}
+#endif
 
 }  // namespace
