@@ -6,13 +6,12 @@
 #include <sstream>
 #include <vector>
 
+#include "ExitStatus.hpp"
 #include "Output.hpp"
 #include "util/TerminalText.hpp"
 
 namespace cli {
 namespace {
-
-constexpr int kUsageError = 2;
 
 const char* const kCommands[] = {"swap", "randomize", "from-file", "backup", "restore", "show"};
 // The options of the commands, which follow the command they belong to (the program's own,
@@ -108,6 +107,7 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
       "up and restores them. Touches no other byte and never changes the file's size.",
       "veilbox-keydata"};
   app.set_version_flag("--version", versionText, "Print the program's version and exit");
+  app.footer(kExitStatusHelp);
   app.require_subcommand(1);
   app.allow_windows_style_options(false);  // an absolute path is not an option
   app.fallthrough();

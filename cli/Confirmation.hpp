@@ -5,6 +5,13 @@
 
 namespace cli {
 
+// What the user answers on, in the OS's own word.
+#if defined(_WIN32)
+inline constexpr const char* kTerminalWord = "console";
+#else
+inline constexpr const char* kTerminalWord = "terminal";
+#endif
+
 enum class Confirmation { Confirmed, Declined, NoTerminal };
 
 // Asks `question` once on the terminal, followed by "? Type YES to continue: "; only the answer

@@ -1,11 +1,13 @@
 // veilbox-keydata: the key block operations of the window, for terminals, servers and scripts,
 // with a backup and restore of the key blocks besides.
-// Exit status: 0 when the command did its work, 1 after any failure or refusal (a failed write
-// of what it had to say included), 2 for a usage error.
+// Exit status: see ExitStatus.hpp.
 #include "Arguments.hpp"
 #include "Confirmation.hpp"
+#include "ExitStatus.hpp"
 #include "FailureText.hpp"
 #include "Output.hpp"
+#include "ProgramStart.hpp"
+#include "Utf8Arguments.hpp"
 #include "keydata/Backup.hpp"
 #include "keydata/KeyBlockSummary.hpp"
 #include "keydata/ModifyFlow.hpp"
@@ -16,8 +18,9 @@
 
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
+using cli::kFailure;
+using cli::kSuccess;
+using cli::kUsageError;
 
 // The message, then the OS's reason on a line of its own, so a user knows what to do.
 int Fail(const keydata::Failure& failure, const cli::Arguments& arguments) {
@@ -34,9 +37,8 @@ bool Confirmed(const std::string& question, const std::string& refusal, const st
       cli::PrintError("Not confirmed: " + util::ShellQuoted(volume) + " was left unchanged.\n");
       return false;
     case cli::Confirmation::NoTerminal:
-      cli::PrintError("Refusing to " + refusal +
-                      " without confirmation: there is no terminal to ask on. Pass --yes to go "
-                      "ahead.\n");
+      cli::PrintError("Refusing to " + refusal + " without confirmation: there is no " +
+                      std::string(cli::kTerminalWord) + " to ask on. Pass --yes to go ahead.\n");
       return false;
   }
   return false;
@@ -56,15 +58,21 @@ void PrintSummary(const keydata::KeyBlockSummary& summary) {
              (summary.equal ? "The two key blocks are equal.\n" : "The two key blocks differ.\n"));
 }
 
-int Finish(int status) { return cli::OutputFailed() ? kFailure : status; }
+// `writesFiles`: the command's work is in files, not in what it prints.
+int Finish(int status, bool writesFiles = false) { return cli::FinalStatus(status, writesFiles); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::variant<cli::Arguments, cli::Answered> parsed =
-      cli::ParseArguments(argc, argv, [] {
-        return util::VersionText("veilbox-keydata", util::OwnVersionNumbers());
-      });
+  if (!cli::PrepareProgramStart()) return kFailure;  // before anything opens a file
+  cli::Utf8Arguments utf8(argc, argv);
+  if (!utf8.Valid()) {
+    cli::PrintError("An argument is not valid Unicode text.\n");
+    return Finish(kUsageError);
+  }
+  const std::variant<cli::Arguments, cli::Answered> parsed = cli::ParseArguments(
+      utf8.Count(), utf8.Values(),
+      [] { return util::VersionText("veilbox-keydata", util::OwnVersionNumbers()); });
   if (const auto* answered = std::get_if<cli::Answered>(&parsed)) return Finish(*answered);
   const cli::Arguments& arguments = std::get<cli::Arguments>(parsed);
   const std::string& volume = arguments.volume;
@@ -112,5 +120,5 @@ int main(int argc, char** argv) {
   }
   if (failure) return Finish(Fail(*failure, arguments));
   if (arguments.verbose) cli::PrintError(std::string(keydata::kFinishedText) + "\n");
-  return Finish(kSuccess);
+  return Finish(kSuccess, arguments.command != Command::Show);
 }

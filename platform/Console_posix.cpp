@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,21 @@
 #include "platform/Errors.hpp"
 
 namespace platform {
+
+// A program started with descriptor 0, 1 or 2 closed (`2>&-`) would hand that number to the
+// next file it opens, a volume or a backup, and then write its messages into it.
+bool OpenMissingStandardStreams() noexcept {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open() takes the lowest free number, which is this one: the lower ones are open.
+    const int opened = RetryAfterSignal(-1, [] { return ::open("/dev/null", O_RDWR | O_NOCTTY); });
+    if (opened != fd) {
+      if (opened >= 0) static_cast<void>(::close(opened));
+      return false;
+    }
+  }
+  return true;
+}
 
 std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept {
   const int fd = stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;

@@ -30,7 +30,7 @@ bool IsConsole(HANDLE handle) {
 constexpr std::size_t kConsoleChunk = 8192;
 
 std::error_code WriteConsoleText(HANDLE console, std::string_view text) {
-  const std::wstring wide = ToUtf16(std::string(text));
+  const std::wstring wide = ToUtf16Lossy(std::string(text));
   std::size_t done = 0;
   while (done < wide.size()) {
     std::size_t chunk = std::min(kConsoleChunk, wide.size() - done);
@@ -122,6 +122,12 @@ std::error_code ReadByteLine(HANDLE input, std::string& line, bool& ended) {
 }
 
 }  // namespace
+
+// Nothing to do here: files are opened as handles (CreateFileW), which never become a standard
+// stream, since those are only what GetStdHandle returns and only SetStdHandle changes them.
+// A stream the program was started without is a null handle, and a write to it fails with
+// bad_file_descriptor rather than reaching any file. No C runtime descriptor is used.
+bool OpenMissingStandardStreams() noexcept { return true; }
 
 std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept {
   HANDLE handle = nullptr;

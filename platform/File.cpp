@@ -10,18 +10,13 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, kInvalid)),
-      id_(other.id_),
-      path_(std::move(other.path_)),
-      access_(other.access_) {}
+    : handle_(std::exchange(other.handle_, kInvalid)), id_(other.id_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (handle_ != kInvalid) Release(handle_);
     handle_ = std::exchange(other.handle_, kInvalid);
     id_ = other.id_;
-    path_ = std::move(other.path_);
-    access_ = other.access_;
   }
   return *this;
 }

@@ -1,3 +1,6 @@
+#if !defined(__linux__)
+#error "This file needs Linux: statx, through TypeAndIdentity_posix.hpp"
+#endif
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -107,6 +110,9 @@ std::error_code File::OpenExisting(const std::string& path, FileAccess access, F
                                    Locking locking) noexcept {
   // open() would stop at an embedded NUL and reach another file than the one named.
   if (path.find('\0') != std::string::npos) return Errc::InvalidPath;
+  if (locking == Locking::Deferred && access != FileAccess::ReadOnly) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
 
   // No O_CREAT, no O_TRUNC: only an existing file opens, and its length stays. O_NONBLOCK keeps
   // the open of a FIFO from waiting for a writer; it is cleared once the type is known.
@@ -123,31 +129,6 @@ std::error_code File::OpenExisting(const std::string& path, FileAccess access, F
     return error;
   }
   result = File(fd, id);
-  return {};
-}
-
-std::error_code File::CreateNew(const std::string& path, File& result) noexcept {
-  if (path.find('\0') != std::string::npos) return Errc::InvalidPath;
-  // O_EXCL: never an existing file, and never through a link. The mode is set once more after
-  // creation, since the umask may have narrowed it; it can only have been narrowed.
-  constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
-  const int fd = RetryAfterSignal(-1, [&] {
-    return Calling(Step::Create, -1, [&] {
-      return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kOwnerOnly);
-    });
-  });
-  if (fd < 0) return LastOsError();
-  posix::TypeAndIdentity file;
-  if (::fchmod(fd, kOwnerOnly) != 0) {
-    const std::error_code error = LastOsError();
-    Discard(fd);
-    return error;
-  }
-  if (const int error = posix::QueryTypeAndIdentity(fd, "", file)) {
-    Discard(fd);
-    return OsError(error);
-  }
-  result = File(fd, {file.device, file.inode});
   return {};
 }
 

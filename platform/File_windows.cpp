@@ -40,15 +40,11 @@ std::error_code IdentityOfHandle(HANDLE handle, FileId& id) {
   return {};
 }
 
-// Share mode 0: while this handle is open, no other opener, of this program or another, may
-// read or write the file, and an open of it fails. `access` 0 asks for its attributes alone,
-// which another's share mode does not refuse.
-std::error_code OpenHandle(const std::wstring& path, DWORD access, win32::Handle& handle) {
-  if (const int injected = Inject(access == 0 ? Step::Open : Step::Lock)) {
-    return OsError(injected);
-  }
-  handle.Reset(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr));
+// Opened for its attributes alone, which another's share mode does not refuse.
+std::error_code OpenProbe(const std::wstring& path, win32::Handle& handle) {
+  if (const int injected = Inject(Step::Open)) return OsError(injected);
+  handle.Reset(
+      ::CreateFileW(path.c_str(), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (handle) return {};
   const DWORD error = ::GetLastError();
   // A folder cannot be opened as a file; say so rather than "access denied".
@@ -59,6 +55,20 @@ std::error_code OpenHandle(const std::wstring& path, DWORD access, win32::Handle
     }
   }
   return win32::FromWin32(error);
+}
+
+// The probe's file opened again, for reading or writing: the same file whatever happened to its
+// name meanwhile. Share mode 0 (`locked`): while the handle is open, no other opener, of this
+// program or another, may read or write the file, and an open of it fails; that is the lock.
+// Otherwise others may read, write and rename it meanwhile.
+std::error_code Reopen(HANDLE probe, DWORD access, bool locked, win32::Handle& handle) {
+  if (locked) {
+    if (const int injected = Inject(Step::Lock)) return OsError(injected);
+  }
+  const DWORD share = locked ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  handle.Reset(::ReOpenFile(probe, access, share, 0));
+  if (handle) return {};
+  return win32::LastError();
 }
 
 // Only files on a disk: no consoles, pipes or devices.
@@ -109,54 +119,35 @@ std::error_code File::OpenExisting(const std::string& path, FileAccess access, F
                                    Locking locking) noexcept {
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(path, wide)) return error;
-  // Opened for its attributes first, so that its type is known before it is read, and, for a
-  // deferred lock, its identity before the exclusive open.
+  if (locking == Locking::Deferred && access != FileAccess::ReadOnly) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  // Opened for its attributes first, so that its type is known before it is read; then for
+  // reading or writing, which for a lock is what takes it (Windows locks by the open itself).
+  // Deferred, the probe waits for Lock().
   win32::Handle probe;
-  if (const std::error_code error = OpenHandle(wide, 0, probe)) return error;
+  if (const std::error_code error = OpenProbe(wide, probe)) return error;
   FileId id;
   if (const std::error_code error = CheckDiskFile(probe.Get(), id)) return error;
-  File file(probe.Release(), id);
-  file.path_ = path;
-  file.access_ = access;
-  if (locking == Locking::Exclusive) {
-    if (const std::error_code error = file.Lock()) return error;
+  if (locking != Locking::Deferred) {
+    win32::Handle opened;
+    if (const std::error_code error =
+            Reopen(probe.Get(), DesiredAccess(access), locking == Locking::Exclusive, opened)) {
+      return error;
+    }
+    probe = std::move(opened);
   }
-  result = std::move(file);
+  result = File(probe.Release(), id);
   return {};
 }
 
-// Windows locks by the open itself: the probe is replaced by an exclusive open of the same file.
+// A deferred file is read-only; its probe is replaced by a locked reopen of the same file.
 std::error_code File::Lock() noexcept {
-  std::wstring wide;
-  if (const std::error_code error = win32::WidePath(path_, wide)) return error;
-  win32::Handle exclusive;
-  if (const std::error_code error = OpenHandle(wide, DesiredAccess(access_), exclusive)) {
+  win32::Handle locked;
+  if (const std::error_code error = Reopen(Native(handle_), GENERIC_READ, true, locked)) {
     return error;
   }
-  FileId again;
-  if (const std::error_code error = CheckDiskFile(exclusive.Get(), again)) return error;
-  if (again != id_) return Errc::FileReplaced;
-  Discard(std::exchange(handle_, exclusive.Release()));
-  return {};
-}
-
-std::error_code File::CreateNew(const std::string& path, File& result) noexcept {
-  std::wstring wide;
-  if (const std::error_code error = win32::WidePath(path, wide)) return error;
-  if (const int injected = Inject(Step::Create)) return OsError(injected);
-  win32::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
-  if (const std::error_code error = win32::OwnerOnlyDescriptor(descriptor)) return error;
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
-  // CREATE_NEW: never an existing file.
-  win32::Handle handle(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle) return win32::LastError();
-  FileId id;
-  if (const std::error_code failure = IdentityOfHandle(handle.Get(), id)) return failure;
-  File file(handle.Release(), id);
-  file.path_ = path;
-  file.access_ = FileAccess::WriteOnly;
-  result = std::move(file);
+  Discard(std::exchange(handle_, locked.Release()));
   return {};
 }
 

@@ -14,6 +14,7 @@ NewFile::NewFile(NewFile&& other) noexcept
       path_(std::move(other.path_)),
       temporary_(std::exchange(other.temporary_, {})),
       id_(other.id_),
+      modeNotKept_(std::exchange(other.modeNotKept_, {})),
       named_(std::exchange(other.named_, false)) {}
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
@@ -23,6 +24,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     path_ = std::move(other.path_);
     temporary_ = std::exchange(other.temporary_, {});
     id_ = other.id_;
+    modeNotKept_ = std::exchange(other.modeNotKept_, {});
     named_ = std::exchange(other.named_, false);
   }
   return *this;

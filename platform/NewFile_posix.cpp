@@ -1,3 +1,6 @@
+#if !defined(__linux__)
+#error "This file needs Linux: O_TMPFILE, renameat2 and /proc/self/fd"
+#endif
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,6 +12,7 @@
 
 #include "Directory.hpp"
 #include "RetryAfterSignal.hpp"
+#include "TemporaryNames_posix.hpp"
 #include "TypeAndIdentity_posix.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
@@ -51,9 +55,40 @@ int CreateUnnamed(const std::string& folder, const std::string& path, std::strin
   });
   if (fd >= 0 || !LacksUnnamedFiles(errno)) return fd;
   std::string name = folder + "/." + NameOf(path) + ".XXXXXX";
-  const int named = RetryAfterSignal(-1, [&] { return ::mkostemp(name.data(), O_CLOEXEC); });
+  const int named = posix::CreateTemporary(name);
   if (named >= 0) temporary = name;
   return named;
+}
+
+// Where the owner-only mode cannot be set because the file system keeps no modes (FAT, through
+// the kernel or FUSE), and only then, the file is made all the same.
+bool KeepsNoModes(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP; }
+
+// File systems without renameat2's flags or hard links (FAT through FUSE) cannot rename without
+// replacing. There the name is first claimed with O_EXCL by an empty file, which the rename
+// then replaces, only if the name still names that file. A crash in between leaves that empty
+// file under the name, never a partial one.
+int ClaimAndRename(const std::string& temporary, const std::string& path) {
+  const int claim = RetryAfterSignal(-1, [&] {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, S_IRUSR);
+  });
+  if (claim < 0) return -1;
+  struct stat claimed {};
+  const int examined = ::fstat(claim, &claimed);
+  static_cast<void>(::close(claim));
+  struct stat now {};
+  if (examined != 0 || ::lstat(path.c_str(), &now) != 0 || now.st_dev != claimed.st_dev ||
+      now.st_ino != claimed.st_ino) {
+    errno = EEXIST;  // another file took the name from the claim
+    return -1;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    static_cast<void>(::unlink(path.c_str()));
+    errno = error;
+    return -1;
+  }
+  return 0;
 }
 
 // Links the unnamed file at `path`; a link never replaces what is there.
@@ -71,6 +106,9 @@ int RenameTemporary(const std::string& temporary, const std::string& path) {
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
     rc = ::link(temporary.c_str(), path.c_str());
     if (rc == 0) static_cast<void>(::unlink(temporary.c_str()));
+    if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
+      rc = ClaimAndRename(temporary, path);
+    }
   }
   return rc;
 }
@@ -87,7 +125,10 @@ std::error_code NewFile::Create(const std::string& path, NewFile& result) noexce
   if (fd < 0) return LastOsError();
   made.file_ = File(fd, {});
   // The mode asked for may have been narrowed by the umask, never widened; set it in full.
-  if (::fchmod(fd, kOwnerOnly) != 0) return LastOsError();
+  if (::fchmod(fd, kOwnerOnly) != 0) {
+    if (!KeepsNoModes(errno)) return LastOsError();
+    made.modeNotKept_ = LastOsError();
+  }
   posix::TypeAndIdentity file;
   if (const int error = posix::QueryTypeAndIdentity(fd, "", file)) return OsError(error);
   made.id_ = {file.device, file.inode};
@@ -105,11 +146,15 @@ std::error_code NewFile::Name(std::error_code& folderError) noexcept {
     });
   });
   if (rc != 0) return LastOsError();
+  if (!temporary_.empty()) posix::ForgetTemporary(temporary_);
   return Named(folderError);
 }
 
 void NewFile::Discard() noexcept {
-  if (!named_ && !temporary_.empty()) static_cast<void>(::unlink(temporary_.c_str()));
+  if (!named_ && !temporary_.empty()) {
+    static_cast<void>(::unlink(temporary_.c_str()));
+    posix::ForgetTemporary(temporary_);
+  }
   temporary_.clear();
   static_cast<void>(file_.Close());
 }

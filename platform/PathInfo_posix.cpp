@@ -1,3 +1,6 @@
+#if !defined(__linux__)
+#error "This file needs Linux: statx, through TypeAndIdentity_posix.hpp"
+#endif
 #include <fcntl.h>
 
 #include <cerrno>

@@ -6,6 +6,10 @@
 // a narrow mask reads the type and inode without touching the timestamps.
 #pragma once
 
+#if !defined(__linux__)
+#error "This file needs Linux: statx"
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

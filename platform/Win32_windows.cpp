@@ -32,7 +32,7 @@ const std::error_category& NtStatus() noexcept {
 }  // namespace
 
 std::error_code WidePath(const std::string& path, std::wstring& wide) {
-  if (const std::error_code error = ToUtf16(path, wide)) return error;
+  if (const std::error_code error = ToUtf16Strict(path, wide)) return error;
   if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return {};
   // Past MAX_PATH only a full path with the \\?\ prefix reaches the file; the prefix also turns
   // off the W functions' own normalising, so the path is made full first.

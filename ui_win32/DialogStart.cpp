@@ -42,11 +42,14 @@ std::wstring CurrentFolder() {
 
 DialogStart DialogStartFor(const std::string& folder, const std::string& fileName) {
   DialogStart start;
-  if (!folder.empty()) start.folder = FullPath(platform::ToUtf16(folder));
+  // Paths are converted strictly: one that is not valid UTF-8 names no folder or file here.
+  std::wstring wide;
+  if (!folder.empty() && !platform::ToUtf16Strict(folder, wide)) start.folder = FullPath(wide);
   if (!Fits(start.folder)) start.folder = CurrentFolder();
   if (!Fits(start.folder)) start.folder.clear();
-  start.fileName = platform::ToUtf16(fileName);
-  if (start.fileName.size() >= MAX_PATH) start.fileName.clear();
+  if (platform::ToUtf16Strict(fileName, start.fileName) || start.fileName.size() >= MAX_PATH) {
+    start.fileName.clear();
+  }
   return start;
 }
 

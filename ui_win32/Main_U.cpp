@@ -70,9 +70,9 @@ void FormCreate(HWND dialog, MainWindow& window) {
 }
 
 void BrowseInto(HWND dialog, int box, FileKind kind) {
-  if (const std::optional<std::string> path = ChooseFileToOpen(dialog, TextOf(dialog, box), kind)) {
-    ::SetDlgItemTextW(dialog, box, platform::ToUtf16(*path).c_str());
-  }
+  const std::optional<std::string> path = ChooseFileToOpen(dialog, TextOf(dialog, box), kind);
+  std::wstring wide;
+  if (path && !platform::ToUtf16Strict(*path, wide)) ::SetDlgItemTextW(dialog, box, wide.c_str());
 }
 
 keydata::KeyBlockAction SelectedAction(HWND dialog) {

@@ -34,15 +34,15 @@ std::wstring ProgramFolder() {
 // The file's text, its line ends as the edit control shows them (CR LF), or the failure's.
 std::error_code ReadText(const std::string& path, std::wstring& text) {
   platform::File file;
-  if (const std::error_code error =
-          platform::File::OpenExisting(path, platform::FileAccess::ReadOnly, file)) {
+  if (const std::error_code error = platform::File::OpenExisting(
+          path, platform::FileAccess::ReadOnly, file, platform::Locking::None)) {
     return error;
   }
   std::uint64_t size = 0;
   if (const std::error_code error = file.Size(size)) return error;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, kMostShown)));
   if (const std::error_code error = file.ReadAt(0, bytes)) return error;
-  const std::wstring wide = platform::ToUtf16(std::string(bytes.begin(), bytes.end()));
+  const std::wstring wide = platform::ToUtf16Lossy(std::string(bytes.begin(), bytes.end()));
   text.clear();
   for (std::size_t i = 0; i < wide.size(); ++i) {
     if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) text += L'\r';

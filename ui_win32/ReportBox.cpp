@@ -24,7 +24,8 @@ std::string ReasonText(const std::error_code& reason) {
 }
 
 void ShowMessage(HWND owner, const std::string& text) {
-  ::MessageBoxW(owner, platform::ToUtf16(text).c_str(), kApplicationTitle, MB_OK | MB_APPLMODAL);
+  ::MessageBoxW(owner, platform::ToUtf16Lossy(text).c_str(), kApplicationTitle,
+                MB_OK | MB_APPLMODAL);
 }
 
 void ShowReport(HWND owner, const keydata::ModifyReport& report) {

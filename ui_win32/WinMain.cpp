@@ -5,9 +5,13 @@
 
 #include "CommandLine.hpp"
 #include "Main_U.hpp"
+#include "platform/Console.hpp"
 #include "ui_win32/Owners.hpp"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  // A window program has no standard streams, and none of its files can become one: this does
+  // nothing on Windows, and is called so that every program starts the same way.
+  if (!platform::OpenMissingStandardStreams()) return 1;
   const ui_win32::StartRequest request = ui_win32::ReadCommandLine(::GetCommandLineW());
   if (request.kind != ui_win32::StartRequest::Kind::OpenWindow) {
     return ui_win32::ShowInstead(request);

@@ -12,7 +12,7 @@ std::optional<VersionNumbers> GetFileVersionNumbers(const std::string& fileName)
   // Unlocked: reading a version must not keep anyone else from the file.
   platform::File file;
   if (platform::File::OpenExisting(fileName, platform::FileAccess::ReadOnly, file,
-                                   platform::Locking::Deferred)) {
+                                   platform::Locking::None)) {
     return std::nullopt;
   }
   std::uint64_t size = 0;

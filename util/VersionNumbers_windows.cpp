@@ -43,7 +43,7 @@ std::optional<VersionNumbers> FromVersionBlock(const std::wstring& path) {
 
 std::optional<VersionNumbers> GetFileVersionNumbers(const std::string& fileName) {
   std::wstring path;
-  if (fileName.empty() ? !ModulePath(path) : bool(platform::ToUtf16(fileName, path))) {
+  if (fileName.empty() ? !ModulePath(path) : bool(platform::ToUtf16Strict(fileName, path))) {
     return std::nullopt;  // a path that is not valid UTF-8 names no file
   }
   return FromVersionBlock(path);

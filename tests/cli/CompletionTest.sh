@@ -12,7 +12,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-commands=$("$program" --help | awk '/^Subcommands:/ { on = 1; next } on && NF { print $1 }')
+commands=$("$program" --help | awk '/^Subcommands:/ { on = 1; next } on && !NF { exit } on { print $1 }')
 [ "$(wc -w <<<"$commands")" -ge 6 ] || fail "too few commands in --help: $commands"
 # The options of the program, then of each command, as --help lists them ("-y,--yes" and
 # "--backup FILE" become -y, --yes and --backup).

@@ -57,7 +57,7 @@ TEST_F(TerminalAndLimitTest, FailedWritesOfOutputEndWithStatusOne) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "veilbox-keydata: write error: No space left on device\n");
   EXPECT_EQ(RunInShell("exec >/dev/full;", {"--help"}).exitCode, 1);
-  EXPECT_EQ(RunInShell("exec 2>/dev/full;", {"-v", "swap", volume}).exitCode, 1);
+  EXPECT_EQ(RunInShell("exec 2>/dev/full;", {"-v", "swap", volume}).exitCode, 3);
   EXPECT_EQ(RunInShell("", {"show", volume}).exitCode, 0);
 }
 

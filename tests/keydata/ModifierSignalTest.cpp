@@ -22,9 +22,11 @@ struct SignalCase {
   int failWrite;   // the write that fails with EIO, or 0
   int pauseWrite;  // the write before which the run waits for the signal
   bool ends_new;   // the volume ends swapped; otherwise as it was
+  bool secondThread = true;
 };
 
 std::string SignalName(int signal) {
+  if (signal < SIGRTMIN && signal >= 32) return "RT" + std::to_string(signal);  // glibc's own
   if (signal == SIGRTMIN) return "RTMIN";
   if (signal == SIGRTMAX) return "RTMAX";
   if (signal > SIGRTMIN && signal < SIGRTMAX) return "RTMIN" + std::to_string(signal - SIGRTMIN);
@@ -49,6 +51,12 @@ std::vector<SignalCase> AllCases() {
   // first block goes back.
   for (const int signal : {SIGTERM, SIGHUP, SIGXFSZ, SIGRTMIN})
     cases.push_back({signal, 2, 3, false});
+  // glibc's own 32 and 33, which its sigprocmask leaves out, in a process of one thread as the
+  // command-line tool is: glibc's handler for 33, made with a second thread, would drop it.
+  for (const int signal : {32, 33}) {
+    cases.push_back({signal, 0, 2, true, false});
+    cases.push_back({signal, 2, 3, false, false});
+  }
   return cases;
 }
 
@@ -76,9 +84,11 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
         // Its default action, as the program has it: a sanitizer's handler would report it.
         static_cast<void>(::signal(c.signal, SIG_DFL));
         // A second thread, idle as a toolkit's are: the signal may be delivered to it instead.
-        std::thread([] {
-          for (;;) ::pause();
-        }).detach();
+        if (c.secondThread) {
+          std::thread([] {
+            for (;;) ::pause();
+          }).detach();
+        }
       });
   ASSERT_GE(child, 0);
   ASSERT_TRUE(rendezvous.WaitUntilPaused());

@@ -34,7 +34,7 @@ class StandardHandle {
 };
 
 HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition) {
-  return ::CreateFileW(platform::ToUtf16(path).c_str(), access, FILE_SHARE_READ, nullptr,
+  return ::CreateFileW(platform::ToUtf16Lossy(path).c_str(), access, FILE_SHARE_READ, nullptr,
                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "platform/Utf16.hpp"
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +16,7 @@
 #endif
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/Errors.hpp"
 #include "tests/support/Files.hpp"
@@ -153,6 +160,69 @@ TEST_F(FileTest, SecondOpenFailsWhileTheFirstHoldsTheFile) {
   ASSERT_FALSE(first.Close());
   File third;
   EXPECT_FALSE(File::OpenExisting(path, FileAccess::WriteOnly, third));
+}
+
+// Another program that has the file open as programs usually do: Linux, with a shared lock;
+// Windows, sharing reading and writing. Closed when it goes.
+class OtherReader {
+ public:
+  explicit OtherReader(const std::string& path) {
+#if defined(_WIN32)
+    handle_ = ::CreateFileW(platform::ToUtf16Lossy(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+#else
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) ::close(std::exchange(fd_, -1));
+#endif
+  }
+  ~OtherReader() {
+#if defined(_WIN32)
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  bool Holds() const {
+#if defined(_WIN32)
+    return handle_ != INVALID_HANDLE_VALUE;
+#else
+    return fd_ >= 0;
+#endif
+  }
+
+ private:
+#if defined(_WIN32)
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+};
+
+// A file that is only read opens while another program has it open, and reads; taking the lock
+// is what that program keeps out. A reader keeps no locker out on Linux.
+TEST_F(FileTest, ReaderWithoutLockOpensWhatAnotherProgramHasOpen) {
+  const std::string path = MakeFile("README.TXT", 100);
+  {
+    const OtherReader other(path);
+    ASSERT_TRUE(other.Holds());
+    File reader;
+    ASSERT_FALSE(File::OpenExisting(path, FileAccess::ReadOnly, reader, platform::Locking::None));
+    Bytes bytes(100);
+    ASSERT_FALSE(reader.ReadAt(0, bytes));
+    EXPECT_EQ(bytes, testsupport::Pattern(100, 7));
+    File locker;
+    EXPECT_EQ(File::OpenExisting(path, FileAccess::ReadOnly, locker), platform::Errc::InUse);
+  }
+#if !defined(_WIN32)
+  File reader;
+  ASSERT_FALSE(File::OpenExisting(path, FileAccess::ReadOnly, reader, platform::Locking::None));
+  File locker;
+  EXPECT_FALSE(File::OpenExisting(path, FileAccess::ReadWrite, locker));
+#endif
+  File deferred;
+  EXPECT_EQ(File::OpenExisting(path, FileAccess::ReadWrite, deferred, platform::Locking::Deferred),
+            std::errc::invalid_argument)
+      << "a deferred lock is a reader's";
 }
 
 TEST_F(FileTest, PathIsPassedOnUnchanged) {

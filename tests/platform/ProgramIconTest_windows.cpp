@@ -19,7 +19,7 @@ using testsupport::IconGroupHeader;
 
 std::set<int> IconSizes(const std::string& program) {
   const HMODULE module =
-      ::LoadLibraryExW(platform::ToUtf16(testsupport::ProgramPath(program)).c_str(), nullptr,
+      ::LoadLibraryExW(platform::ToUtf16Lossy(testsupport::ProgramPath(program)).c_str(), nullptr,
                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (module == nullptr) return {};
   std::set<int> sizes;

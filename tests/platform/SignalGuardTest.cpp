@@ -1,15 +1,20 @@
 #include "platform/SignalGuard.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -30,24 +35,37 @@ void PrepareChild(bool secondThread) {
   }
 }
 
+// Whether signal 32 or 33 has a handler, asked of the kernel: glibc's own sigaction answers
+// nothing for them. glibc installs its handler for 33 with the second thread, and drops a 33
+// that another process sends.
+bool HasHandler(int signal) {
+  void* action[4] = {};  // the kernel's struct sigaction; its handler comes first
+  if (::syscall(SYS_rt_sigaction, signal, nullptr, action, NSIG / 8) != 0) return false;
+  return action[0] != reinterpret_cast<void*>(SIG_DFL) &&
+         action[0] != reinterpret_cast<void*>(SIG_IGN);
+}
+
 // Each signal that would end the process is held while a guard lives, also through a nested
 // guard's end, and ends the process as soon as the outermost guard goes: in a process of one
-// thread, which blocks them, and in one of two, which catches them.
+// thread, which blocks them, and in one of two, which catches them. A 32 or 33 that glibc's own
+// handler takes does what it does without a guard, only later: nothing.
 TEST(SignalGuardTest, HoldsEachEndingSignalUntilTheOutermostGuardEnds) {
   for (const bool secondThread : {false, true})
     for (const int signal :
          {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGIO,
-          SIGPWR, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+          SIGPWR, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGRTMIN, SIGRTMAX, 32,
+          33}) {  // glibc's own, which its sigprocmask and sigaction leave out
       SCOPED_TRACE(std::to_string(signal) + (secondThread ? " with a second thread" : ""));
       int progress[2];
       ASSERT_EQ(::pipe(progress), 0);
       const int status = testsupport::RunInChild([&] {
         PrepareChild(secondThread);
+        if (HasHandler(signal)) static_cast<void>(::write(progress[1], "G", 1));
         {
           const platform::SignalGuard outer;
           {
             const platform::SignalGuard inner;
-            ::raise(signal);
+            ::kill(::getpid(), signal);  // glibc's raise() refuses 32 and 33
           }
           static_cast<void>(::write(progress[1], "H", 1));  // held past the inner guard
         }
@@ -58,7 +76,14 @@ TEST(SignalGuardTest, HoldsEachEndingSignalUntilTheOutermostGuardEnds) {
       char seen[4] = {};
       const ssize_t n = ::read(progress[0], seen, sizeof seen);
       ::close(progress[0]);
-      EXPECT_EQ(std::string(seen, n > 0 ? static_cast<std::size_t>(n) : 0), "H");
+      const std::string progressed(seen, n > 0 ? static_cast<std::size_t>(n) : 0);
+      if (progressed.front() == 'G') {
+        EXPECT_TRUE(signal == 33 && secondThread) << "only 33 has glibc's handler here";
+        EXPECT_EQ(progressed, "GHL");
+        EXPECT_EQ(status, 0);
+        continue;
+      }
+      EXPECT_EQ(progressed, "H");
       EXPECT_EQ(status, 128 + signal);
     }
 }
@@ -126,6 +151,50 @@ TEST(SignalGuardTest, OwnFaultsAreNotHeldAndOwnFileSizeLimitIsTheWritesError) {
       });
       EXPECT_EQ(status, c.status);
     }
+}
+
+// Runs `body` in a child and gives its status, or -1 when it had not ended after ten seconds.
+int RunInChildWithin10Seconds(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -2;
+  if (pid == 0) ::_exit(body());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// glibc's own uses of 32 and 33 are never held: a set*id() call, which signals every thread
+// and waits for each, and a thread's cancellation complete while a guard lives in a process of
+// several threads.
+TEST(SignalGuardTest, GlibcsOwnUseOfItsSignalsGoesOnUnderAGuard) {
+  const int status = RunInChildWithin10Seconds([] {
+    PrepareChild(true);
+    pthread_t sleeper;
+    if (::pthread_create(
+            &sleeper, nullptr,
+            [](void*) -> void* {
+              for (;;) ::pause();
+            },
+            nullptr) != 0) {
+      return 10;
+    }
+    const platform::SignalGuard guard;
+    // The same ids again: glibc still signals every other thread and waits for them.
+    if (::setresgid(::getgid(), ::getegid(), ::getegid()) != 0) return 11;
+    if (::pthread_cancel(sleeper) != 0) return 12;
+    void* result = nullptr;
+    if (::pthread_join(sleeper, &result) != 0 || result != PTHREAD_CANCELED) return 13;
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "-1: it hung";
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ HoldingProcess::HoldingProcess(const std::string& path, By) {
   startup.hStdInput = childIn;
   startup.hStdOutput = childOut;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  std::wstring commandLine = L"hold_file \"" + platform::ToUtf16(path) + L"\"";
-  const std::wstring program = platform::ToUtf16(ProgramPath(HOLD_FILE_PROGRAM));
+  std::wstring commandLine = L"hold_file \"" + platform::ToUtf16Lossy(path) + L"\"";
+  const std::wstring program = platform::ToUtf16Lossy(ProgramPath(HOLD_FILE_PROGRAM));
   PROCESS_INFORMATION process{};
   const bool started =
       ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,

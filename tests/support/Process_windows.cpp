@@ -10,7 +10,7 @@ namespace testsupport {
 
 namespace {
 
-using platform::ToUtf16;
+using platform::ToUtf16Lossy;
 
 // One argument as CommandLineToArgvW and the C runtime read it back.
 std::wstring Quoted(const std::wstring& argument) {
@@ -47,7 +47,7 @@ HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
 std::string Slurp(const std::string& path) {
   std::string text;
   const HANDLE handle =
-      ::CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      ::CreateFileW(ToUtf16Lossy(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return text;
   char buffer[4096];
@@ -78,7 +78,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   const std::string out = dir.File("out");
   const std::string err = dir.File("err");
   {
-    const HANDLE handle = Inheritable(ToUtf16(in), GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE handle = Inheritable(ToUtf16Lossy(in), GENERIC_WRITE, CREATE_ALWAYS);
     DWORD written = 0;
     ::WriteFile(handle, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
     ::CloseHandle(handle);
@@ -86,23 +86,23 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = Inheritable(ToUtf16(in), GENERIC_READ, OPEN_EXISTING);
-  startup.hStdOutput = Inheritable(ToUtf16(out), GENERIC_WRITE, CREATE_ALWAYS);
-  startup.hStdError = Inheritable(ToUtf16(err), GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdInput = Inheritable(ToUtf16Lossy(in), GENERIC_READ, OPEN_EXISTING);
+  startup.hStdOutput = Inheritable(ToUtf16Lossy(out), GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdError = Inheritable(ToUtf16Lossy(err), GENERIC_WRITE, CREATE_ALWAYS);
 
   std::wstring commandLine;
   for (const std::string& argument : argv) {
     if (!commandLine.empty()) commandLine += L' ';
-    commandLine += Quoted(ToUtf16(argument));
+    commandLine += Quoted(ToUtf16Lossy(argument));
   }
   std::wstring block;
   if (environment) {
-    for (const std::string& variable : *environment) block += ToUtf16(variable) + L'\0';
+    for (const std::string& variable : *environment) block += ToUtf16Lossy(variable) + L'\0';
     block += L'\0';
   }
   PROCESS_INFORMATION process{};
   const bool started =
-      ::CreateProcessW(ToUtf16(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+      ::CreateProcessW(ToUtf16Lossy(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
                        environment ? block.data() : nullptr, nullptr, &startup, &process) != 0;
   for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {

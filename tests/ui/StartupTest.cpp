@@ -154,3 +154,22 @@ TEST(StartupTest, SecondPathOrUnknownOptionIsAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started with standard input, output and error closed, the window opens them on the null
+// device before anything else, so no file it opens later (a volume) can take their place.
+TEST(StartupTest, ClosedStandardStreamsAreOpenedOnTheNullDevice) {
+  const testsupport::ProcessResult result =
+      RunProcess({"/bin/bash", "-c",
+                  "\"$0\" 0<&- 1>&- 2>&- & pid=$!\n"
+                  "for i in $(seq 100); do [ -e /proc/$pid/fd/2 ] && break; sleep 0.1; done\n"
+                  "sleep 0.5; readlink /proc/$pid/fd/0 /proc/$pid/fd/1 /proc/$pid/fd/2\n"
+                  "kill $pid; wait $pid",
+                  UI_PROGRAM},
+                 "", {{"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen", "HOME=/nonexistent"}});
+  EXPECT_EQ(result.out, "/dev/null\n/dev/null\n/dev/null\n") << result.err;
+  EXPECT_EQ(result.exitCode, 128 + 15) << "the window was running until it was ended";
+}
+
+}  // namespace

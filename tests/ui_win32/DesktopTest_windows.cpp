@@ -18,7 +18,7 @@
 
 namespace {
 
-using platform::ToUtf16;
+using platform::ToUtf16Lossy;
 using testsupport::Bytes;
 using testsupport::ReadAll;
 using windowtest::Program;
@@ -39,7 +39,7 @@ std::wstring WithCrLf(const std::string& text) {
     if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
     out += c;
   }
-  return ToUtf16(out);
+  return ToUtf16Lossy(out);
 }
 
 class DesktopTest : public testsupport::ModifierTest {};
@@ -175,7 +175,7 @@ TEST_F(DesktopTest, BrowseOpensForAnyFolderTyped) {
     EXPECT_EQ(windowtest::FolderShown(open), c.folder);
     EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(open)), c.name);
     program.Answer(open, IDCANCEL);
-    EXPECT_EQ(windowtest::TextOf(program.Control(edVolFilename)), ToUtf16(c.typed));
+    EXPECT_EQ(windowtest::TextOf(program.Control(edVolFilename)), ToUtf16Lossy(c.typed));
   }
   EXPECT_TRUE(::IsWindow(program.Main()));
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using platform::ToUtf16;
+using platform::ToUtf16Lossy;
 using testsupport::Bytes;
 using testsupport::FirstBlock;
 using testsupport::OutsideKeyBlocks;
@@ -120,7 +120,7 @@ TEST_F(ModifyTest, TheQuestionNamesTheVolumeAndDefaultsToCancel) {
   ASSERT_NE(dialog, nullptr);
   const Question question = windowtest::ReadQuestion(dialog);
   EXPECT_EQ(question.title, windowtest::kTitle);
-  EXPECT_EQ(question.text, L"The second key block of\r\n" + ToUtf16(volume) +
+  EXPECT_EQ(question.text, L"The second key block of\r\n" + ToUtf16Lossy(volume) +
                                L"\r\nwill be overwritten. This cannot be undone.");
   const std::map<int, std::wstring> answers = {
       {ui_win32::kBackUpAndOverwriteAnswer, L"&Back Up and Overwrite\u2026"},
@@ -210,8 +210,9 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   // No question whether to replace it: the run refuses it, with the backup's own message.
   const std::vector<Message> messages = program.Messages(1);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, L"Unable to create backup file:\r\n" + ToUtf16(taken) + L"\r\n\r\n" +
-                                  ToUtf16(std::make_error_code(std::errc::file_exists).message()));
+  EXPECT_EQ(messages[0].text,
+            L"Unable to create backup file:\r\n" + ToUtf16Lossy(taken) + L"\r\n\r\n" +
+                ToUtf16Lossy(std::make_error_code(std::errc::file_exists).message()));
   EXPECT_EQ(ReadAll(taken), takenBefore);
   EXPECT_EQ(ReadAll(volume), before);
 }
@@ -227,8 +228,8 @@ TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
   const Case cases[] = {
       {"no volume named", "", "", L"Volume file \"\" does not exist"},
       {"a missing data file", volume, missing,
-       L"Unable to open file containing random data:\r\n" + ToUtf16(missing) + L"\r\n\r\n" +
-           ToUtf16(std::make_error_code(std::errc::no_such_file_or_directory).message())},
+       L"Unable to open file containing random data:\r\n" + ToUtf16Lossy(missing) + L"\r\n\r\n" +
+           ToUtf16Lossy(std::make_error_code(std::errc::no_such_file_or_directory).message())},
   };
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);

@@ -155,13 +155,13 @@ void SendKeys(const std::vector<Stroke>& strokes) {
 
 Program::Program(const std::string& folder, const std::vector<std::wstring>& arguments,
                  const std::string& program) {
-  const std::wstring path = platform::ToUtf16(testsupport::ProgramPath(program));
+  const std::wstring path = platform::ToUtf16Lossy(testsupport::ProgramPath(program));
   std::wstring commandLine = L"\"" + path + L"\"";
   for (const std::wstring& argument : arguments) commandLine += L" " + argument;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        platform::ToUtf16(folder).c_str(), &startup, &process_)) {
+                        platform::ToUtf16Lossy(folder).c_str(), &startup, &process_)) {
     throw std::runtime_error("cannot start the window");
   }
 }
@@ -182,7 +182,7 @@ HWND Program::Main() {
 
 void Program::Type(int box, const std::string& text) {
   ::SendMessageW(Control(box), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(platform::ToUtf16(text).c_str()));
+                 reinterpret_cast<LPARAM>(platform::ToUtf16Lossy(text).c_str()));
 }
 
 void Program::Click(int button) {

@@ -241,7 +241,7 @@ LONG IconWidth(HICON icon) {
 
 TEST(WindowIconsTest, TheProgramsIconAtEachSizeTheWindowAsks) {
   const testsupport::TempDir dir;
-  const std::wstring built = platform::ToUtf16(testsupport::ProgramPath(WINDOW_PROGRAM));
+  const std::wstring built = platform::ToUtf16Lossy(testsupport::ProgramPath(WINDOW_PROGRAM));
   struct Case {
     const char* what;
     const wchar_t* resource;  // the icon group's name, or none

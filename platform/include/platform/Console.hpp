@@ -13,6 +13,12 @@ namespace platform {
 
 enum class StandardStream { Output, Error };
 
+// Makes sure standard input, output and error are open, on the null device where they are not,
+// so that no file the program opens later can take their place and receive what it writes to
+// them. Call it first thing in main, before anything opens a file. False when a missing one
+// could not be opened: the program must then end without opening anything.
+[[nodiscard]] bool OpenMissingStandardStreams() noexcept;
+
 [[nodiscard]] std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept;
 
 // Whether standard input is a terminal (Windows: a console) that a person can answer on.

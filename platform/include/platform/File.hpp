@@ -1,5 +1,5 @@
-// An existing file opened for reading, writing or both, held exclusively while it is open; or a
-// new file made for writing.
+// An existing file opened for reading, writing or both, held exclusively while it is open, or
+// only read without holding it. New files are NewFile's.
 //
 // Promises: an open never creates, truncates or blocks (a FIFO is refused, not waited on); only
 // regular files and block devices open; reads and writes move the whole buffer at the given offset
@@ -15,8 +15,11 @@ namespace platform {
 
 enum class FileAccess { ReadOnly, WriteOnly, ReadWrite };
 
-// Whether an open takes the file's exclusive lock at once, or leaves it to a later Lock().
-enum class Locking { Exclusive, Deferred };
+// Whether an open takes the file's exclusive lock at once; or later, through Lock(), for a reader
+// that must see Id() first (Deferred: read-only, and on Windows not readable before the lock);
+// or, for a file that is only read, none: then others may open it meanwhile, and on Windows it
+// opens while another program has it open, unless that program keeps everyone out.
+enum class Locking { Exclusive, Deferred, None };
 
 // Tells whether two opens reached the same file.
 struct FileId {
@@ -43,14 +46,11 @@ class File {
 
   // Opens `path`, passed to the OS byte for byte, and takes an exclusive lock on it; fails with
   // Errc::InUse while another opener holds the lock, and, for a block device, while the device
-  // is in use. With Locking::Deferred the caller may look at Id() before it locks.
+  // is in use. With Locking::None no lock is taken, and Windows shares the file with others;
+  // Locking::Deferred takes FileAccess::ReadOnly alone (invalid_argument otherwise).
   [[nodiscard]] static std::error_code OpenExisting(const std::string& path, FileAccess access,
                                                     File& result,
                                                     Locking locking = Locking::Exclusive) noexcept;
-
-  // Creates `path` as a new file, for writing, readable and writable by its owner alone (mode
-  // 0600, whatever the umask); fails if anything, a dangling link included, is there already.
-  [[nodiscard]] static std::error_code CreateNew(const std::string& path, File& result) noexcept;
 
   bool IsOpen() const noexcept;
   FileId Id() const noexcept { return id_; }
@@ -82,9 +82,6 @@ class File {
 #endif
   NativeHandle handle_ = kInvalid;
   FileId id_;
-  // Where a deferred lock reopens the file: Windows locks by the open itself.
-  std::string path_;
-  FileAccess access_ = FileAccess::ReadOnly;
 };
 
 }  // namespace platform

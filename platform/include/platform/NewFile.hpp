@@ -4,8 +4,10 @@
 //
 // Promises: the target name never names a partial file, whatever ends the process; the file is
 // readable and writable by its owner alone (mode 0600 whatever the umask; Windows: a DACL for
-// the owner); one that never got its name is gone when the object goes (SIGKILL included with
-// O_TMPFILE; a temporary name can outlive a kill where O_TMPFILE is missing).
+// the owner), except on a file system that keeps no modes, which ModeNotKept() then tells; one
+// that never got its name is gone when the object goes, and when a signal ends the process
+// (SIGKILL included with O_TMPFILE; where O_TMPFILE is missing, a temporary name can outlive a
+// SIGKILL or a power cut). The name is never given by replacing a file that took it meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,11 @@ class NewFile {
 
   const std::string& Path() const noexcept { return path_; }
 
+  // Set by Create when the file system could not give the file its owner-only mode because it
+  // keeps no modes (FAT: "Function not implemented", "Operation not permitted"): the file was
+  // made all the same, and whoever may read its folder may read it. A warning to show.
+  std::error_code ModeNotKept() const noexcept { return modeNotKept_; }
+
  private:
   // What follows the OS's own naming: the file closed, and its folder entry flushed.
   [[nodiscard]] std::error_code Named(std::error_code& folderError) noexcept;
@@ -55,6 +62,7 @@ class NewFile {
   std::string path_;       // the name it gets
   std::string temporary_;  // where a temporary name stands in for O_TMPFILE; else empty
   FileId id_;
+  std::error_code modeNotKept_;
   bool named_ = false;
 };
 

@@ -3,7 +3,8 @@
 //
 // Promises: while any guard lives, every signal whose default action ends the process and that
 // may be caught (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ,
-// SIGXCPU, SIGIO, SIGPWR, SIGVTALRM, SIGPROF, SIGSTKFLT, every real-time signal, and SIGABRT,
+// SIGXCPU, SIGIO, SIGPWR, SIGVTALRM, SIGPROF, SIGSTKFLT, every real-time signal, glibc's own 32
+// and 33 included when another process sends them, and SIGABRT,
 // SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP and SIGSYS when another process sends them) is caught
 // and noted, whichever thread receives it; when the last guard ends, the dispositions are as
 // before and each noted signal is raised once more, so it ends the process, or runs the

@@ -1,0 +1,13 @@
+// What the command-line program does before anything else, so that nothing it writes can land
+// where it must not.
+#pragma once
+
+namespace cli {
+
+// Opens standard input, output and error on the null device where they are closed, and on POSIX
+// ignores SIGPIPE, so that output to a closed pipe fails as a write (and is reported in the exit
+// status) instead of killing the program after its work is done. False when the program must
+// end at once.
+bool PrepareProgramStart();
+
+}  // namespace cli
