@@ -93,7 +93,9 @@ WindowArguments ParseWindowArguments(int argc, char** argv) {
     arguments << decoded;
   }
   Parser p;
-  if (!p.parser.parse(arguments)) return {{}, Refuse(QString::fromStdString(util::EscapedText(p.parser.errorText().toStdString())))};
+  if (!p.parser.parse(arguments))
+    return {{},
+            Refuse(QString::fromStdString(util::EscapedText(p.parser.errorText().toStdString())))};
   const QStringList paths = p.parser.positionalArguments();
   if (paths.size() > 1) {
     return {{},
