@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "Directory.hpp"
 #include "Win32_windows.hpp"

@@ -3,9 +3,7 @@
 // renamed to the target through its own handle once it is whole, by a rename that never replaces
 // a file. The handle that wrote it names it or deletes it, so no other file can be put in its
 // place in between.
-#include <windows.h>
-// After windows.h, which it needs.
-#include <bcrypt.h>
+#include "platform/WindowsApi.hpp"
 
 #include <array>
 #include <vector>

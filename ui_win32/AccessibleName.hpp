@@ -5,7 +5,7 @@
 // those.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 namespace ui_win32 {
 

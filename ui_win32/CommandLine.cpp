@@ -1,6 +1,6 @@
 #include "CommandLine.hpp"
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "ReportBox.hpp"
 #include "platform/Utf16.hpp"

@@ -1,6 +1,6 @@
 #include "ui_win32/DialogStart.hpp"
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <string_view>
 #include <vector>

@@ -1,8 +1,5 @@
 #include "FileDialogs.hpp"
 
-// After windows.h, which it needs.
-#include <commdlg.h>
-
 #include <algorithm>
 #include <vector>
 

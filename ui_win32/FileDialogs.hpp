@@ -1,7 +1,7 @@
 // The system's file dialogs, as the window uses them, modal to it.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <optional>
 #include <string>

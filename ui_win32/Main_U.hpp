@@ -2,7 +2,7 @@
 // window's keys (F1) reach it in either path box.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 namespace ui_win32 {
 

@@ -1,8 +1,5 @@
 #include "ui_win32/OverwriteQuestion.hpp"
 
-// After windows.h, which it needs.
-#include <commctrl.h>
-
 #include "ReportBox.hpp"
 #include "platform/Utf16.hpp"
 

@@ -3,7 +3,7 @@
 // tree's. A file that cannot be read is said so, in a message box, with the OS's reason.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // button), modal to the window.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <string>
 

@@ -1,7 +1,5 @@
 // The window program's start: its command line, then the window.
-#include <windows.h>
-// After windows.h, which it needs.
-#include <commctrl.h>
+#include "platform/WindowsApi.hpp"
 
 #include "CommandLine.hpp"
 #include "Main_U.hpp"

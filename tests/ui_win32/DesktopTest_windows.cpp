@@ -1,6 +1,6 @@
 // The window as a desktop program: access keys that select at once, F1, the help and version on
 // its command line, and the open dialog for any folder typed.
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 

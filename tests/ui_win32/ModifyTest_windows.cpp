@@ -1,7 +1,7 @@
 // Modify through the real window: each action's bytes and its one message, the question before
 // an irreversible write and each of its answers, the backup it may make, and messages that say
 // why a run failed.
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 

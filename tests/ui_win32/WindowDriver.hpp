@@ -2,7 +2,7 @@
 // clicks and keys would drive it, and what it shows read back through the system.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <functional>
 #include <map>

@@ -2,9 +2,7 @@
 // warning's colour, where the file dialogs open, what a drop on a path box does (real drop data),
 // and the icons taken from a copy of the program given an icon resource. (The window's own are
 // not asked of it from here: wine answers no WM_GETICON from another process.)
-#include <windows.h>
-// After windows.h, which they need.
-#include <shlobj.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 

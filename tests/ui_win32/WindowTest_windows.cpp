@@ -1,8 +1,6 @@
 // The window as the form lays it out: its controls, their captions, names and tab order, the
 // warning's colour as drawn on the screen, its icon, and Escape ending it.
-#include <windows.h>
-// After windows.h, which they need.
-#include <oleacc.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 
