@@ -1,6 +1,7 @@
-// Internal to the Windows platform layer: UTF-8 paths as the W functions take them, Win32 errors
-// and NTSTATUS values as the error codes the rest of the program compares and shows, and an owner
-// for each kind of object the system hands out, so that none outlives its use.
+// Internal to the Windows platform layer: Win32 errors and NTSTATUS values as the error codes the
+// rest of the program compares and shows, and which file a handle reaches. Paths as the W
+// functions take them are platform/Path.hpp's; the owners of what the system hands out,
+// platform/Owned.hpp's.
 #pragma once
 
 #include "platform/WindowsApi.hpp"
@@ -12,12 +13,9 @@
 #include "platform/Errors.hpp"
 #include "platform/File.hpp"
 #include "platform/Owned.hpp"
+#include "platform/Path.hpp"  // WidePath
 
 namespace platform::win32 {
-
-// The UTF-8 `path` as UTF-16, strictly: an invalid sequence or a NUL is an error, never a guess.
-// A long absolute path gets the \\?\ prefix, past MAX_PATH.
-std::error_code WidePath(const std::string& path, std::wstring& wide);
 
 // A Win32 error code as an error code: the common ones as the portable conditions (so a reason
 // reads the same as on Linux), a sharing or lock violation as Errc::InUse, the rest in a category

@@ -11,15 +11,17 @@ namespace ui_win32 {
 namespace {
 
 constexpr char kHelp[] =
-    "Usage: veilbox-keydata-swapper [OPTION]\r\n"
+    "Usage: veilbox-keydata-swapper [OPTION] [VOLUME]\r\n"
     "\r\n"
     "Opens the window that rewrites the two key blocks of a Veilbox volume file in place: it "
-    "swaps them, or overwrites the second with pseudorandom data or with data from a file. In "
-    "the window, F1 shows README.TXT.\r\n"
+    "swaps them, or overwrites the second with pseudorandom data or with data from a file. "
+    "VOLUME, when given, is put in the window's volume box; nothing is done to it until you "
+    "press Modify. In the window, F1 shows README.TXT.\r\n"
     "\r\n"
     "Options:\r\n"
     "/? or --help: show this help and exit\r\n"
     "--version: show the program's version and exit\r\n"
+    "--: what follows is the volume, even if it begins with - or /\r\n"
     "\r\n"
     "veilbox-keydata.exe does the same in a console.";
 
@@ -38,14 +40,23 @@ StartRequest ReadCommandLine(const wchar_t* commandLine) {
   int count = 0;
   const ArgumentList arguments(::CommandLineToArgvW(commandLine, &count));
   StartRequest request;
+  bool optionsEnded = false;
+  bool volumeGiven = false;
   for (int i = 1; arguments && i < count; ++i) {
     const std::wstring argument = arguments.Get()[i];
-    if (argument == L"/?" || argument == L"--help") {
+    const bool isOption = !optionsEnded && (argument.starts_with(L"-") || argument.starts_with(L"/"));
+    if (isOption && (argument == L"/?" || argument == L"--help")) {
       request.kind = Kind::ShowHelp;
-    } else if (argument == L"--version") {
+    } else if (isOption && argument == L"--version") {
       if (request.kind == Kind::OpenWindow) request.kind = Kind::ShowVersion;
+    } else if (isOption && argument == L"--") {
+      optionsEnded = true;
+    } else if (isOption || volumeGiven || argument.empty()) {
+      // A second volume too: the box holds one, and guessing which was meant could be wrong.
+      return {Kind::UnknownArgument, {}, platform::ToUtf8(argument)};
     } else {
-      return {Kind::UnknownArgument, platform::ToUtf8(argument)};
+      request.volumePath = argument;
+      volumeGiven = true;
     }
   }
   return request;
@@ -57,13 +68,14 @@ int ShowInstead(const StartRequest& request) {
     case Kind::OpenWindow:
       return 0;
     case Kind::ShowHelp:
-      ShowMessage(nullptr, kHelp);
+      ShowMessage(nullptr, kHelp, BoxKind::Information);
       return 0;
     case Kind::ShowVersion:
-      ShowMessage(nullptr, VersionText());
+      ShowMessage(nullptr, VersionText(), BoxKind::Information);
       return 0;
     case Kind::UnknownArgument:
-      ShowMessage(nullptr, "Unknown argument: " + request.argument + "\r\n\r\n" + kHelp);
+      ShowMessage(nullptr, "Unknown argument: " + request.argument + "\r\n\r\n" + kHelp,
+                  BoxKind::Failure);
       return 2;
   }
   return 0;

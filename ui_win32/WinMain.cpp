@@ -13,5 +13,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   const ui_win32::ComApartment com;
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
-  return ui_win32::RunMainWindow(instance, show);
+  return ui_win32::RunMainWindow(instance, show, request.volumePath);
 }

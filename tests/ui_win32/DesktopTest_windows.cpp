@@ -50,8 +50,8 @@ TEST_F(DesktopTest, AnAccessKeySelectsItsActionAtOnce) {
   const Bytes before = ReadAll(volume);
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  program.Type(edVolFilename, volume);
-  program.Type(edRandomFilename, data);
+  program.Type(ui_win32::IDC_edVolFilename, volume);
+  program.Type(ui_win32::IDC_edRandomFilename, data);
   program.Activate();
 
   // R&eplace ... with data from file, then &Modify, as fast as the keyboard can send them.
@@ -64,7 +64,7 @@ TEST_F(DesktopTest, AnAccessKeySelectsItsActionAtOnce) {
   ASSERT_EQ(program.Messages(1).size(), 1u);
   Bytes after = ReadAll(volume);
   EXPECT_EQ(testsupport::SecondBlock(after), ReadAll(data));
-  EXPECT_EQ(::SendMessageW(program.Control(rbRandomFromFile), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendMessageW(program.Control(ui_win32::IDC_rbRandomFromFile), BM_GETCHECK, 0, 0), BST_CHECKED);
 
   // &Swap key blocks, then &Modify: a swap, with no question.
   program.Activate();
@@ -103,7 +103,7 @@ TEST_F(DesktopTest, F1ShowsTheReadmeBesideTheProgramElseTheSourceTrees) {
     const HWND viewer = program.NextDialog();
     ASSERT_NE(viewer, nullptr) << "F1 showed nothing";
     EXPECT_EQ(windowtest::TextOf(viewer), L"README.TXT - Veilbox Key Data Swapper");
-    const HWND text = ::GetDlgItem(viewer, edReadme);
+    const HWND text = ::GetDlgItem(viewer, ui_win32::IDC_edReadme);
     EXPECT_EQ(windowtest::TextOf(text), c.expected);
     const LONG style = ::GetWindowLongW(text, GWL_STYLE);
     EXPECT_EQ(style & (ES_READONLY | ES_MULTILINE), ES_READONLY | ES_MULTILINE);
@@ -132,7 +132,7 @@ TEST_F(DesktopTest, HelpAndVersionOnTheCommandLineShowInsteadOfTheWindow) {
     Program program(dir.Path().string(), {c.argument});
     const HWND box = program.Main();  // the first thing it shows
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(::GetDlgItem(box, edVolFilename), nullptr) << "the window opened";
+    EXPECT_EQ(::GetDlgItem(box, ui_win32::IDC_edVolFilename), nullptr) << "the window opened";
     const windowtest::Message message = windowtest::ReadMessage(box);
     EXPECT_EQ(message.title, windowtest::kTitle);
     EXPECT_EQ(message.text.substr(0, c.beginning.size()), c.beginning);
@@ -168,14 +168,14 @@ TEST_F(DesktopTest, BrowseOpensForAnyFolderTyped) {
   ASSERT_NE(program.Main(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    program.Type(edVolFilename, c.typed);
-    program.Click(pbBrowse1);
+    program.Type(ui_win32::IDC_edVolFilename, c.typed);
+    program.Click(ui_win32::IDC_pbBrowse1);
     const HWND open = program.NextDialog();
     ASSERT_NE(open, nullptr) << "no open dialog";
     EXPECT_EQ(windowtest::FolderShown(open), c.folder);
     EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(open)), c.name);
     program.Answer(open, IDCANCEL);
-    EXPECT_EQ(windowtest::TextOf(program.Control(edVolFilename)), ToUtf16(c.typed));
+    EXPECT_EQ(windowtest::TextOf(program.Control(ui_win32::IDC_edVolFilename)), ToUtf16(c.typed));
   }
   EXPECT_TRUE(::IsWindow(program.Main()));
 }

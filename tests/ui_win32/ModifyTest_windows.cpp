@@ -41,10 +41,10 @@ class ModifyTest : public testsupport::ModifierTest {
 
   // Starts a run of `action` on the volume and returns the question it asks, if any.
   HWND Start(Program& program, int action) {
-    program.Type(edVolFilename, volume);
-    program.Type(edRandomFilename, data);
+    program.Type(ui_win32::IDC_edVolFilename, volume);
+    program.Type(ui_win32::IDC_edRandomFilename, data);
     ::SendMessageW(program.Control(action), BM_CLICK, 0, 0);
-    program.Click(pbModify);
+    program.Click(ui_win32::IDC_pbModify);
     return program.NextDialog();
   }
 
@@ -61,18 +61,18 @@ TEST_F(ModifyTest, EachActionWritesWhatItSaysAndFinishes) {
     std::function<void(const Bytes& after)> check;
   };
   const Case cases[] = {
-      {rbSwapKeyBlocks, false,
+      {ui_win32::IDC_rbSwapKeyBlocks, false,
        [&](const Bytes& after) {
          EXPECT_EQ(FirstBlock(after), SecondBlock(before));
          EXPECT_EQ(SecondBlock(after), FirstBlock(before));
        }},
-      {rbPseudoRandomSecond, true,
+      {ui_win32::IDC_rbPseudoRandomSecond, true,
        [&](const Bytes& after) {
          EXPECT_EQ(FirstBlock(after), FirstBlock(before));
          EXPECT_NE(SecondBlock(after), SecondBlock(before));
          EXPECT_NE(SecondBlock(after), Bytes(keydata::KeyBlockSize, 0));
        }},
-      {rbRandomFromFile, true,
+      {ui_win32::IDC_rbRandomFromFile, true,
        [&](const Bytes& after) {
          EXPECT_EQ(FirstBlock(after), FirstBlock(before));
          EXPECT_EQ(SecondBlock(after), testsupport::Slice(dataBytes, 0, keydata::KeyBlockSize));
@@ -107,7 +107,7 @@ TEST_F(ModifyTest, EachActionWritesWhatItSaysAndFinishes) {
 TEST_F(ModifyTest, TheQuestionNamesTheVolumeAndDefaultsToCancel) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND dialog = Start(program, rbPseudoRandomSecond);
+  const HWND dialog = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
   ASSERT_NE(dialog, nullptr);
   const Question question = windowtest::ReadQuestion(dialog);
   EXPECT_EQ(question.title, windowtest::kTitle);
@@ -122,8 +122,8 @@ TEST_F(ModifyTest, TheQuestionNamesTheVolumeAndDefaultsToCancel) {
   EXPECT_EQ(question.defaultAnswer, IDCANCEL);
   // Modal: the window takes no clicks meanwhile, not even those posted to it by a program.
   EXPECT_FALSE(::IsWindowEnabled(program.Main()));
-  program.Click(pbModify);
-  program.Click(pbClose);
+  program.Click(ui_win32::IDC_pbModify);
+  program.Click(ui_win32::IDC_pbClose);
   program.Answer(dialog, IDCANCEL);
   EXPECT_TRUE(program.Messages(0).empty()) << "a second run was started on the held volume";
   EXPECT_TRUE(::IsWindow(program.Main()));
@@ -159,7 +159,7 @@ TEST_F(ModifyTest, EveryWayOfCancellingWritesNothing) {
     SCOPED_TRACE(c.what);
     Program program(dir.Path().string());
     ASSERT_NE(program.Main(), nullptr);
-    const HWND question = Start(program, rbRandomFromFile);
+    const HWND question = Start(program, ui_win32::IDC_rbRandomFromFile);
     ASSERT_NE(question, nullptr);
     c.answer(program, question);
     EXPECT_TRUE(windowtest::WaitUntil([&] { return !::IsWindow(question); }));
@@ -173,7 +173,7 @@ TEST_F(ModifyTest, EveryWayOfCancellingWritesNothing) {
 TEST_F(ModifyTest, BackUpAndOverwriteKeepsTheBlocksInAFileOfTheUsersChoice) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND question = Start(program, rbPseudoRandomSecond);
+  const HWND question = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
   ASSERT_NE(question, nullptr);
   program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
   const HWND save = program.NextDialog();
@@ -195,7 +195,7 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   const Bytes takenBefore = ReadAll(taken);
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND question = Start(program, rbRandomFromFile);
+  const HWND question = Start(program, ui_win32::IDC_rbRandomFromFile);
   ASSERT_NE(question, nullptr);
   program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
   const HWND save = program.NextDialog();
@@ -228,12 +228,12 @@ TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
   };
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  ::SendMessageW(program.Control(rbRandomFromFile), BM_CLICK, 0, 0);
+  ::SendMessageW(program.Control(ui_win32::IDC_rbRandomFromFile), BM_CLICK, 0, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    program.Type(edVolFilename, c.volume);
-    program.Type(edRandomFilename, c.data);
-    program.Click(pbModify);
+    program.Type(ui_win32::IDC_edVolFilename, c.volume);
+    program.Type(ui_win32::IDC_edRandomFilename, c.data);
+    program.Click(ui_win32::IDC_pbModify);
     const std::vector<Message> messages = program.Messages(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, c.message);

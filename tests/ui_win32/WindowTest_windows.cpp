@@ -77,28 +77,28 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
     const wchar_t* accessibleName;  // what a screen reader says it is
   };
   const Control controls[] = {
-      {Label3, L"Static", -1,
+      {ui_win32::IDC_Label3, L"Static", -1,
        L"PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN "
        L"\"README.TXT\" *BEFORE* USING THIS PROGRAM",
        L"PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN "
        L"\"README.TXT\" *BEFORE* USING THIS PROGRAM"},
-      {Label1, L"Static", -1, L"Veilbox &volume file:", L"Veilbox volume file:"},
-      {edVolFilename, L"Edit", -1, L"", L"Veilbox volume file:"},
-      {pbBrowse1, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the volume file"},
-      {rbRandomOptions, L"Button", BS_GROUPBOX, L"Obtain random data from:",
+      {ui_win32::IDC_Label1, L"Static", -1, L"Veilbox &volume file:", L"Veilbox volume file:"},
+      {ui_win32::IDC_edVolFilename, L"Edit", -1, L"", L"Veilbox volume file:"},
+      {ui_win32::IDC_pbBrowse1, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the volume file"},
+      {ui_win32::IDC_rbRandomOptions, L"Button", BS_GROUPBOX, L"Obtain random data from:",
        L"Obtain random data from:"},
-      {rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks", L"Swap key blocks"},
-      {rbPseudoRandomSecond, L"Button", BS_AUTORADIOBUTTON,
+      {ui_win32::IDC_rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks", L"Swap key blocks"},
+      {ui_win32::IDC_rbPseudoRandomSecond, L"Button", BS_AUTORADIOBUTTON,
        L"&Replace second block with pseudorandom data",
        L"Replace second block with pseudorandom data"},
-      {rbRandomFromFile, L"Button", BS_AUTORADIOBUTTON,
+      {ui_win32::IDC_rbRandomFromFile, L"Button", BS_AUTORADIOBUTTON,
        L"R&eplace second block with data from file", L"Replace second block with data from file"},
-      {Label2, L"Static", -1, L"&Data filename:", L"Data filename:"},
-      {edRandomFilename, L"Edit", -1, L"", L"Data filename:"},
-      {pbBrowse2, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the data file"},
-      {pbModify, L"Button", BS_DEFPUSHBUTTON, L"&Modify", L"Modify"},
-      {pbClose, L"Button", BS_PUSHBUTTON, L"Close", L"Close"},
-      {lblVersion, L"Static", -1, L"v1.00.00.0011", L"v1.00.00.0011"},
+      {ui_win32::IDC_Label2, L"Static", -1, L"&Data filename:", L"Data filename:"},
+      {ui_win32::IDC_edRandomFilename, L"Edit", -1, L"", L"Data filename:"},
+      {ui_win32::IDC_pbBrowse2, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the data file"},
+      {ui_win32::IDC_pbModify, L"Button", BS_DEFPUSHBUTTON, L"&Modify", L"Modify"},
+      {ui_win32::IDC_pbClose, L"Button", BS_PUSHBUTTON, L"Close", L"Close"},
+      {ui_win32::IDC_lblVersion, L"Static", -1, L"v1.00.00.0011", L"v1.00.00.0011"},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.id);
@@ -113,14 +113,14 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
     // No caption is clipped: its text, in its own font, fits its control.
     if (*c.caption != L'\0' && c.className != std::wstring(L"Edit")) {
       const HDC context = ::GetDC(control);
-      const HFONT font = DialogFont(c.id == Label3);
+      const HFONT font = DialogFont(c.id == ui_win32::IDC_Label3);
       const HGDIOBJ old = ::SelectObject(context, font);
       RECT room{};
       ::GetClientRect(control, &room);
       const bool isCheck = c.type == BS_AUTORADIOBUTTON;
       RECT needed{0, 0, room.right - (isCheck ? ::GetSystemMetrics(SM_CXMENUCHECK) + 4 : 0), 0};
       ::DrawTextW(context, c.caption, -1, &needed,
-                  DT_CALCRECT | (c.id == Label3 ? DT_WORDBREAK : DT_SINGLELINE));
+                  DT_CALCRECT | (c.id == ui_win32::IDC_Label3 ? DT_WORDBREAK : DT_SINGLELINE));
       ::SelectObject(context, old);
       ::DeleteObject(font);
       ::ReleaseDC(control, context);
@@ -130,16 +130,16 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
     }
   }
   // A named button is otherwise what the system makes of a button.
-  EXPECT_NE(AccessibleOf(program.Control(pbBrowse1)).role, 0);
-  EXPECT_EQ(AccessibleOf(program.Control(pbBrowse1)).role,
-            AccessibleOf(program.Control(pbModify)).role);
+  EXPECT_NE(AccessibleOf(program.Control(ui_win32::IDC_pbBrowse1)).role, 0);
+  EXPECT_EQ(AccessibleOf(program.Control(ui_win32::IDC_pbBrowse1)).role,
+            AccessibleOf(program.Control(ui_win32::IDC_pbModify)).role);
 
-  EXPECT_EQ(LOWORD(::SendMessageW(program.Main(), DM_GETDEFID, 0, 0)), pbModify);
-  EXPECT_EQ(::SendMessageW(program.Control(rbSwapKeyBlocks), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(LOWORD(::SendMessageW(program.Main(), DM_GETDEFID, 0, 0)), ui_win32::IDC_pbModify);
+  EXPECT_EQ(::SendMessageW(program.Control(ui_win32::IDC_rbSwapKeyBlocks), BM_GETCHECK, 0, 0), BST_CHECKED);
 
   // The tab order of the form; the radio buttons are one stop.
-  const int order[] = {edVolFilename, pbBrowse1, rbSwapKeyBlocks, edRandomFilename,
-                       pbBrowse2,     pbModify,  pbClose,         edVolFilename};
+  const int order[] = {ui_win32::IDC_edVolFilename, ui_win32::IDC_pbBrowse1, ui_win32::IDC_rbSwapKeyBlocks, ui_win32::IDC_edRandomFilename,
+                       ui_win32::IDC_pbBrowse2,     ui_win32::IDC_pbModify,  ui_win32::IDC_pbClose,         ui_win32::IDC_edVolFilename};
   HWND current = program.Control(order[0]);
   for (std::size_t i = 1; i < std::size(order); ++i) {
     current = ::GetNextDlgTabItem(program.Main(), current, FALSE);
@@ -191,7 +191,7 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   COLORREF warning = background;
   // Until the first paint has landed.
   windowtest::WaitUntil([&] {
-    warning = TextColour(ColoursShown(program.Control(Label3)), background);
+    warning = TextColour(ColoursShown(program.Control(ui_win32::IDC_Label3)), background);
     return warning != background;
   });
   EXPECT_GE(ui_win32::ContrastRatio(warning, background), ui_win32::kMinimumContrast)
@@ -199,7 +199,7 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   EXPECT_GT(GetRValue(warning), 2 * GetGValue(warning)) << "not red: " << std::hex << warning;
   EXPECT_EQ(GetGValue(warning), GetBValue(warning)) << "not red: " << std::hex << warning;
   // A caption beside it is drawn in the ordinary text colour.
-  EXPECT_EQ(TextColour(ColoursShown(program.Control(Label1)), background),
+  EXPECT_EQ(TextColour(ColoursShown(program.Control(ui_win32::IDC_Label1)), background),
             ::GetSysColor(COLOR_WINDOWTEXT));
 }
 
@@ -207,8 +207,8 @@ TEST_F(WindowTest, EscapeEndsTheProgram) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
   program.Activate();
-  ::PostMessageW(program.Control(edVolFilename), WM_KEYDOWN, VK_ESCAPE, 0);
-  ::PostMessageW(program.Control(edVolFilename), WM_KEYUP, VK_ESCAPE, 0);
+  ::PostMessageW(program.Control(ui_win32::IDC_edVolFilename), WM_KEYDOWN, VK_ESCAPE, 0);
+  ::PostMessageW(program.Control(ui_win32::IDC_edVolFilename), WM_KEYUP, VK_ESCAPE, 0);
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
