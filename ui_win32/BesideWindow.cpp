@@ -29,8 +29,8 @@ void PlaceBeside(HWND window, HWND main, int width, int height, int narrowest) {
   int ownerLeft = owner.left;
   if (right && owner.right + width > work.right) ownerLeft = work.right - width - ownerWidth;
   if (!right && owner.left - width < work.left) ownerLeft = work.left + width;
-  ownerLeft = std::clamp<int>(ownerLeft, work.left,
-                              std::max<int>(work.left, work.right - ownerWidth));
+  ownerLeft =
+      std::clamp<int>(ownerLeft, work.left, std::max<int>(work.left, work.right - ownerWidth));
   if (ownerLeft != owner.left) {
     ::SetWindowPos(main, nullptr, ownerLeft, owner.top, 0, 0,
                    SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);

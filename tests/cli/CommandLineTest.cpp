@@ -80,7 +80,7 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
   };
   const Case cases[] = {
       {{"swap", missing}, texts::DoesNotExist(missing) + "\n"},
-      {{"swap", folder}, texts::DoesNotExist(folder) + "\n"},
+      {{"swap", folder}, texts::IsAFolder(folder) + "\n"},
       {{"randomize", "-y", missing}, texts::DoesNotExist(missing) + "\n"},
       {{"swap", small}, texts::kVolumeTooSmall + "\n"},
       {{"from-file", "-y", volume, smallData}, texts::kDataTooSmall + "\n"},

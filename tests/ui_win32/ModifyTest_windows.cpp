@@ -98,6 +98,7 @@ TEST_F(ModifyTest, EachActionWritesWhatItSaysAndFinishes) {
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, kFinished);
+    EXPECT_EQ(messages[0].icon, windowtest::MessageIcon::Information);
     const Bytes after = ReadAll(volume);
     c.check(after);
     EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
@@ -221,7 +222,13 @@ TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
     std::wstring message;
   };
   const Case cases[] = {
-      {"no volume named", "", "", L"Volume file \"\" does not exist"},
+      {"no volume named", "", "", L"No volume file named"},
+      {"a folder", dir.Path().string(), "",
+       L"\"" + dir.Path().wstring() + L"\" is a folder, not a volume file"},
+      {"nothing there", missing, "", L"Volume file \"" + ToUtf16(missing) + L"\" does not exist"},
+      {"no data file named", volume, "",
+       L"Unable to open file containing random data:\r\n(no file named)\r\n\r\n" +
+           ToUtf16(std::make_error_code(std::errc::no_such_file_or_directory).message())},
       {"a missing data file", volume, missing,
        L"Unable to open file containing random data:\r\n" + ToUtf16(missing) + L"\r\n\r\n" +
            ToUtf16(std::make_error_code(std::errc::no_such_file_or_directory).message())},
@@ -238,7 +245,7 @@ TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, c.message);
     EXPECT_EQ(messages[0].title, windowtest::kTitle);
-    EXPECT_FALSE(messages[0].hasIcon);
+    EXPECT_EQ(messages[0].icon, windowtest::MessageIcon::Error);
     EXPECT_EQ(messages[0].buttons, 1);
   }
   EXPECT_EQ(ReadAll(volume), before);

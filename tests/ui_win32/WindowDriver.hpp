@@ -23,11 +23,17 @@ HWND ChildWithText(HWND parent, const std::wstring& text);
 HWND WaitFor(const std::function<HWND()>& find);
 bool WaitUntil(const std::function<bool()>& done);
 
-// A message box's text, title and buttons.
+// The icon a message box shows: the system's own for a failure or for news, or none.
+enum class MessageIcon { None, Information, Error, Other };
+
+// How often each colour is drawn in `window`'s area of the screen.
+std::map<COLORREF, int> ColoursShown(HWND window);
+
+// A message box's text, title, icon and buttons.
 struct Message {
   std::wstring title;
   std::wstring text;
-  bool hasIcon = false;
+  MessageIcon icon = MessageIcon::None;
   int buttons = 0;
 };
 Message ReadMessage(HWND box);

@@ -87,7 +87,8 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
       {ui_win32::IDC_pbBrowse1, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the volume file"},
       {ui_win32::IDC_rbRandomOptions, L"Button", BS_GROUPBOX, L"Obtain random data from:",
        L"Obtain random data from:"},
-      {ui_win32::IDC_rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks", L"Swap key blocks"},
+      {ui_win32::IDC_rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks",
+       L"Swap key blocks"},
       {ui_win32::IDC_rbPseudoRandomSecond, L"Button", BS_AUTORADIOBUTTON,
        L"&Replace second block with pseudorandom data",
        L"Replace second block with pseudorandom data"},
@@ -135,43 +136,19 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
             AccessibleOf(program.Control(ui_win32::IDC_pbModify)).role);
 
   EXPECT_EQ(LOWORD(::SendMessageW(program.Main(), DM_GETDEFID, 0, 0)), ui_win32::IDC_pbModify);
-  EXPECT_EQ(::SendMessageW(program.Control(ui_win32::IDC_rbSwapKeyBlocks), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendMessageW(program.Control(ui_win32::IDC_rbSwapKeyBlocks), BM_GETCHECK, 0, 0),
+            BST_CHECKED);
 
   // The tab order of the form; the radio buttons are one stop.
-  const int order[] = {ui_win32::IDC_edVolFilename, ui_win32::IDC_pbBrowse1, ui_win32::IDC_rbSwapKeyBlocks, ui_win32::IDC_edRandomFilename,
-                       ui_win32::IDC_pbBrowse2,     ui_win32::IDC_pbModify,  ui_win32::IDC_pbClose,         ui_win32::IDC_edVolFilename};
+  const int order[] = {ui_win32::IDC_edVolFilename,   ui_win32::IDC_pbBrowse1,
+                       ui_win32::IDC_rbSwapKeyBlocks, ui_win32::IDC_edRandomFilename,
+                       ui_win32::IDC_pbBrowse2,       ui_win32::IDC_pbModify,
+                       ui_win32::IDC_pbClose,         ui_win32::IDC_edVolFilename};
   HWND current = program.Control(order[0]);
   for (std::size_t i = 1; i < std::size(order); ++i) {
     current = ::GetNextDlgTabItem(program.Main(), current, FALSE);
     EXPECT_EQ(::GetDlgCtrlID(current), order[i]) << "after " << order[i - 1];
   }
-}
-
-// How often each colour is drawn in `window`'s area of the screen.
-std::map<COLORREF, int> ColoursShown(HWND window) {
-  RECT rect{};
-  ::GetWindowRect(window, &rect);
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  const HDC screen = ::GetDC(nullptr);
-  const HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  std::map<COLORREF, int> counts;
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  for (int i = 0; i < width * height; ++i) {
-    const std::uint32_t p = pixels[i];
-    ++counts[RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)];
-  }
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return counts;
 }
 
 // The colour the most pixels other than the background's have.
@@ -191,7 +168,8 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   COLORREF warning = background;
   // Until the first paint has landed.
   windowtest::WaitUntil([&] {
-    warning = TextColour(ColoursShown(program.Control(ui_win32::IDC_Label3)), background);
+    warning =
+        TextColour(windowtest::ColoursShown(program.Control(ui_win32::IDC_Label3)), background);
     return warning != background;
   });
   EXPECT_GE(ui_win32::ContrastRatio(warning, background), ui_win32::kMinimumContrast)
@@ -199,7 +177,7 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   EXPECT_GT(GetRValue(warning), 2 * GetGValue(warning)) << "not red: " << std::hex << warning;
   EXPECT_EQ(GetGValue(warning), GetBValue(warning)) << "not red: " << std::hex << warning;
   // A caption beside it is drawn in the ordinary text colour.
-  EXPECT_EQ(TextColour(ColoursShown(program.Control(ui_win32::IDC_Label1)), background),
+  EXPECT_EQ(TextColour(windowtest::ColoursShown(program.Control(ui_win32::IDC_Label1)), background),
             ::GetSysColor(COLOR_WINDOWTEXT));
 }
 

@@ -24,7 +24,7 @@ class GrowingLayout {
  private:
   int growing_ = 0;
   int button_ = 0;
-  RECT margins_{};  // the growing control's, each from its own side of the client area
+  RECT margins_{};            // the growing control's, each from its own side of the client area
   POINT buttonFromCorner_{};  // from the client's bottom right corner to the button's top left
 };
 
