@@ -10,6 +10,15 @@ namespace {
 constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
 constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
 
+// A full path with the prefix: \\server\share as \\?\UNC\server\share.
+std::wstring WithLongPrefix(std::wstring_view fullPath) {
+  if (fullPath.starts_with(kLongPrefix)) return std::wstring(fullPath);
+  if (fullPath.starts_with(L"\\\\")) {
+    return std::wstring(kLongUncPrefix) + std::wstring(fullPath.substr(2));
+  }
+  return std::wstring(kLongPrefix) + std::wstring(fullPath);
+}
+
 }  // namespace
 
 std::error_code WidePath(const std::string& path, std::wstring& wide, WideForm form) {
@@ -26,14 +35,6 @@ std::error_code WidePath(const std::string& path, std::wstring& wide, WideForm f
   full.resize(written);
   wide = WithLongPrefix(full);
   return {};
-}
-
-std::wstring WithLongPrefix(std::wstring_view fullPath) {
-  if (fullPath.starts_with(kLongPrefix)) return std::wstring(fullPath);
-  if (fullPath.starts_with(L"\\\\")) {
-    return std::wstring(kLongUncPrefix) + std::wstring(fullPath.substr(2));
-  }
-  return std::wstring(kLongPrefix) + std::wstring(fullPath);
 }
 
 std::wstring WithoutLongPrefix(std::wstring_view path) {

@@ -33,6 +33,18 @@ std::string VersionText() {
          std::to_string(version->build);
 }
 
+// A relative path made full, so that the box says where Browse and Modify will look; as given
+// where it cannot be.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD written = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (written == 0 || written >= needed) return path;
+  full.resize(written);
+  return full;
+}
+
 }  // namespace
 
 StartRequest ReadCommandLine(const wchar_t* commandLine) {
@@ -44,7 +56,8 @@ StartRequest ReadCommandLine(const wchar_t* commandLine) {
   bool volumeGiven = false;
   for (int i = 1; arguments && i < count; ++i) {
     const std::wstring argument = arguments.Get()[i];
-    const bool isOption = !optionsEnded && (argument.starts_with(L"-") || argument.starts_with(L"/"));
+    const bool isOption =
+        !optionsEnded && (argument.starts_with(L"-") || argument.starts_with(L"/"));
     if (isOption && (argument == L"/?" || argument == L"--help")) {
       request.kind = Kind::ShowHelp;
     } else if (isOption && argument == L"--version") {
@@ -55,7 +68,7 @@ StartRequest ReadCommandLine(const wchar_t* commandLine) {
       // A second volume too: the box holds one, and guessing which was meant could be wrong.
       return {Kind::UnknownArgument, {}, platform::ToUtf8(argument)};
     } else {
-      request.volumePath = argument;
+      request.volumePath = FullPath(argument);
       volumeGiven = true;
     }
   }

@@ -11,7 +11,7 @@ namespace ui_win32 {
 struct StartRequest {
   enum class Kind { OpenWindow, ShowHelp, ShowVersion, UnknownArgument };
   Kind kind = Kind::OpenWindow;
-  std::wstring volumePath;  // for the volume box, exactly as given; empty for none
+  std::wstring volumePath;  // for the volume box, made full; empty for none
   std::string argument;     // the one it does not know
 };
 

@@ -51,8 +51,7 @@ std::optional<std::string> RunDialog(OPENFILENAMEW& dialog, const std::string& f
   dialog.nMaxFile = kPathRoom;
   dialog.lpstrInitialDir = start.folder.empty() ? nullptr : start.folder.c_str();
   if (!run(&dialog)) return std::nullopt;
-  const std::wstring chosen = start.shortened ? LongFormOf(file.data()) : file.data();
-  const std::string path = platform::ToUtf8(chosen);
+  const std::string path = platform::ToUtf8(file.data());
   LastFolder() = platform::ToUtf16(platform::SplitPath(path, platform::PathStyle::Windows).folder);
   return path;
 }

@@ -191,6 +191,38 @@ TEST_F(ModifyTest, BackUpAndOverwriteKeepsTheBlocksInAFileOfTheUsersChoice) {
   EXPECT_NE(SecondBlock(ReadAll(volume)), SecondBlock(before));
 }
 
+// Beyond MAX_PATH the dialog faults under wine: it starts in the user's documents instead, never
+// in the program's folder, and the backup is made where the user chose.
+TEST_F(ModifyTest, TheBackupOfAVolumeBeyondMaxPathIsMadeWhereTheUserChose) {
+  std::wstring deep = dir.Path().wstring();
+  while (deep.size() <= MAX_PATH) {
+    deep += L"\\" + std::wstring(50, L'g');
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+  }
+  volume = platform::ToUtf8(deep + L"\\deep.bxf");
+  testsupport::WriteAll("\\\\?\\" + volume, before);
+  wchar_t documents[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(
+      ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)));
+  const std::string backup = platform::ToUtf8(std::wstring(documents) + L"\\deep.bxf.keys");
+  std::filesystem::remove(std::filesystem::path(std::wstring(documents) + L"\\deep.bxf.keys"));
+  Program program(dir.Path().string());
+  ASSERT_NE(program.Main(), nullptr);
+  const HWND question = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
+  ASSERT_NE(question, nullptr);
+  program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
+  const HWND save = program.NextDialog();
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(windowtest::FolderShown(save), L"Documents");
+  EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), L"deep.bxf.keys");
+  program.Answer(save, IDOK);
+  const std::vector<Message> messages = program.Messages(1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, kFinished);
+  EXPECT_EQ(ReadAll(backup), testsupport::Slice(before, 0, keydata::BackupSize));
+  std::filesystem::remove(std::filesystem::path(std::wstring(documents) + L"\\deep.bxf.keys"));
+}
+
 TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   const std::string taken = MakeFile("taken.keys", 100, 3);
   const Bytes takenBefore = ReadAll(taken);

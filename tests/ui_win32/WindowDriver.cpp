@@ -12,20 +12,22 @@ namespace {
 
 constexpr int kMessageText = 0xFFFF;  // a message box's text
 
-// A visible top-level dialog of process `pid` owned by `owner` (null: owned by nobody).
-HWND FindDialog(DWORD pid, HWND owner) {
+// A visible top-level dialog of process `pid` owned by `owner` (null: owned by nobody), other
+// than `except`.
+HWND FindDialog(DWORD pid, HWND owner, HWND except = nullptr) {
   struct Search {
     DWORD pid;
     HWND owner;
+    HWND except;
     HWND found;
-  } search{pid, owner, nullptr};
+  } search{pid, owner, except, nullptr};
   ::EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
         DWORD owning = 0;
         ::GetWindowThreadProcessId(window, &owning);
-        if (owning == s.pid && ::IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
-            ::GetWindow(window, GW_OWNER) == s.owner) {
+        if (owning == s.pid && window != s.except && ::IsWindowVisible(window) &&
+            ClassOf(window) == L"#32770" && ::GetWindow(window, GW_OWNER) == s.owner) {
           s.found = window;
           return FALSE;
         }
@@ -259,7 +261,7 @@ void Program::Activate() {
 
 HWND Program::NextDialog(HWND owner) {
   const HWND from = owner != nullptr ? owner : Main();
-  return WaitFor([&] { return FindDialog(process_.dwProcessId, from); });
+  return WaitFor([&] { return FindDialog(process_.dwProcessId, from, beside_); });
 }
 
 void Program::Answer(HWND dialog, int id) {
@@ -278,7 +280,9 @@ std::vector<Message> Program::Messages(int expected) {
   }
   // No further box may follow.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (FindDialog(process_.dwProcessId, Main()) != nullptr) shown.push_back({L"", L"(more)"});
+  if (FindDialog(process_.dwProcessId, Main(), beside_) != nullptr) {
+    shown.push_back({L"", L"(more)"});
+  }
   return shown;
 }
 

@@ -90,9 +90,14 @@ class Program {
 
   DWORD WaitForExit();
 
+  // A window of the program that stays open beside the main one (the README viewer), and is no
+  // dialog that NextDialog and Messages wait for.
+  void Beside(HWND window) { beside_ = window; }
+
  private:
   PROCESS_INFORMATION process_{};
   HWND main_ = nullptr;
+  HWND beside_ = nullptr;
 };
 
 }  // namespace windowtest

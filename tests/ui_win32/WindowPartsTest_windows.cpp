@@ -115,10 +115,13 @@ TEST(DialogStartTest, NoFolderTheDialogsCannotTake) {
     std::wstring expectedName;
   };
   const Case cases[] = {
-      {"no folder", "", "v.bxf", fallback, L"v.bxf"},
+      {"no path", "", "", fallback, L""},
+      {"a name alone", "", "v.bxf", base + L"\\", L"v.bxf"},
       {"a relative folder", "sub\\", "v.bxf", base + L"\\sub\\", L"v.bxf"},
       {"a short folder written long", utf8(L"\\\\?\\" + base + L"\\sub"), "", base + L"\\sub", L""},
       {"a name of MAX_PATH characters", utf8(base), longName, base, L""},
+      {"a folder beyond MAX_PATH", utf8(longFolder + L"\\"), "v.bxf", fallback, L"v.bxf"},
+      {"the same written long", utf8(L"\\\\?\\" + longFolder), "v.bxf", fallback, L"v.bxf"},
       // The open dialog's preset splits at "\\" and ":" alone: the rest of the folder is in the
       // name, and joins the folder here.
       {"slashes, as the preset splits them", slashed.substr(0, 2), slashed.substr(2) + "/sub/v.bxf",
@@ -131,24 +134,10 @@ TEST(DialogStartTest, NoFolderTheDialogsCannotTake) {
     const ui_win32::DialogStart start = ui_win32::DialogStartFor(c.folder, c.fileName, fallback);
     EXPECT_EQ(start.folder, c.expectedFolder);
     EXPECT_EQ(start.fileName, c.expectedName);
-    EXPECT_FALSE(start.shortened);
-  }
-
-  // Beyond MAX_PATH, the folder's short form, and the path chosen there long again.
-  for (const std::wstring& typed : {longFolder + L"\\", L"\\\\?\\" + longFolder}) {
-    SCOPED_TRACE(utf8(typed));
-    const ui_win32::DialogStart start = ui_win32::DialogStartFor(utf8(typed), "v.bxf", fallback);
-    EXPECT_TRUE(start.shortened);
-    EXPECT_LT(start.folder.size(), MAX_PATH);
-    EXPECT_EQ(start.folder.rfind(L"\\\\?\\", 0), std::wstring::npos) << "a \\\\?\\ form";
-    EXPECT_EQ(start.fileName, L"v.bxf");
-    std::wstring chosen = start.folder;
-    if (chosen.back() != L'\\') chosen += L'\\';
-    EXPECT_EQ(ui_win32::LongFormOf(chosen + L"v.bxf.keys"), longFolder + L"\\v.bxf.keys");
   }
 
   // A fallback too long as well: the dialog's own choice.
-  EXPECT_EQ(ui_win32::DialogStartFor("", "v.bxf", longFolder).folder, L"");
+  EXPECT_EQ(ui_win32::DialogStartFor("", "", longFolder).folder, L"");
 }
 
 // Drop data as the file manager hands it over: a DROPFILES header, then the paths, each ended by a

@@ -68,6 +68,10 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr) << "no window appeared";
   EXPECT_EQ(TextOf(program.Main()), windowtest::kTitle);
+  // A minimize box, and the form's fixed size.
+  const LONG frame = ::GetWindowLongW(program.Main(), GWL_STYLE);
+  EXPECT_NE(frame & WS_MINIMIZEBOX, 0);
+  EXPECT_EQ(frame & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
 
   struct Control {
     int id;

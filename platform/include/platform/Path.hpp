@@ -48,9 +48,8 @@ enum class WideForm { AsGiven, FullWithPrefix };
 [[nodiscard]] std::error_code WidePath(const std::string& path, std::wstring& wide,
                                        WideForm form = WideForm::AsGiven);
 
-// A full path with the \\?\ prefix (\\server\share as \\?\UNC\server\share), and back without
-// it, for what takes no such form: the file dialogs, and a path shown to the user.
-std::wstring WithLongPrefix(std::wstring_view fullPath);
+// The same path without the \\?\ prefix (\\?\UNC\server\share as \\server\share), for what
+// takes no such form: the file dialogs, and a path shown to the user.
 std::wstring WithoutLongPrefix(std::wstring_view path);
 
 }  // namespace win32
