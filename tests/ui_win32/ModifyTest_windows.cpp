@@ -171,56 +171,53 @@ TEST_F(ModifyTest, EveryWayOfCancellingWritesNothing) {
   }
 }
 
+// The save dialog starts in the volume's folder with the volume's name and .keys offered. Beyond
+// MAX_PATH, where wine's dialog faults, it starts in the user's documents instead, never in the
+// program's folder; the backup is made where the user chose.
 TEST_F(ModifyTest, BackUpAndOverwriteKeepsTheBlocksInAFileOfTheUsersChoice) {
-  Program program(dir.Path().string());
-  ASSERT_NE(program.Main(), nullptr);
-  const HWND question = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
-  ASSERT_NE(question, nullptr);
-  program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
-  const HWND save = program.NextDialog();
-  ASSERT_NE(save, nullptr);
-  // In the volume's folder, the volume's name and .keys offered.
-  EXPECT_EQ(windowtest::FolderShown(save), dir.Path().filename().wstring());
-  EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), L"volume.bxf.keys");
-  program.Answer(save, IDOK);
-  const std::vector<Message> messages = program.Messages(1);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, kFinished);
-  EXPECT_EQ(ReadAll(dir.File("volume.bxf.keys")),
-            testsupport::Slice(before, 0, keydata::BackupSize));
-  EXPECT_NE(SecondBlock(ReadAll(volume)), SecondBlock(before));
-}
-
-// Beyond MAX_PATH the dialog faults under wine: it starts in the user's documents instead, never
-// in the program's folder, and the backup is made where the user chose.
-TEST_F(ModifyTest, TheBackupOfAVolumeBeyondMaxPathIsMadeWhereTheUserChose) {
   std::wstring deep = dir.Path().wstring();
   while (deep.size() <= MAX_PATH) {
     deep += L"\\" + std::wstring(50, L'g');
     ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
   }
-  volume = platform::ToUtf8(deep + L"\\deep.bxf");
-  testsupport::WriteAll("\\\\?\\" + volume, before);
   wchar_t documents[MAX_PATH] = {};
   ASSERT_TRUE(SUCCEEDED(
       ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)));
-  const std::string backup = platform::ToUtf8(std::wstring(documents) + L"\\deep.bxf.keys");
-  std::filesystem::remove(std::filesystem::path(std::wstring(documents) + L"\\deep.bxf.keys"));
-  Program program(dir.Path().string());
-  ASSERT_NE(program.Main(), nullptr);
-  const HWND question = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
-  ASSERT_NE(question, nullptr);
-  program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
-  const HWND save = program.NextDialog();
-  ASSERT_NE(save, nullptr);
-  EXPECT_EQ(windowtest::FolderShown(save), L"Documents");
-  EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), L"deep.bxf.keys");
-  program.Answer(save, IDOK);
-  const std::vector<Message> messages = program.Messages(1);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, kFinished);
-  EXPECT_EQ(ReadAll(backup), testsupport::Slice(before, 0, keydata::BackupSize));
-  std::filesystem::remove(std::filesystem::path(std::wstring(documents) + L"\\deep.bxf.keys"));
+  struct Case {
+    const char* what;
+    std::string volume;
+    std::wstring folderShown;
+    std::wstring offered;
+    std::string backup;
+  };
+  const Case cases[] = {
+      {"beside the volume", volume, dir.Path().filename().wstring(), L"volume.bxf.keys",
+       dir.File("volume.bxf.keys")},
+      {"a volume beyond MAX_PATH", platform::ToUtf8(deep + L"\\deep.bxf"), L"Documents",
+       L"deep.bxf.keys", platform::ToUtf8(std::wstring(documents) + L"\\deep.bxf.keys")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    volume = c.volume;
+    testsupport::WriteAll("\\\\?\\" + volume, before);
+    std::filesystem::remove(std::filesystem::u8path(c.backup));
+    Program program(dir.Path().string());
+    ASSERT_NE(program.Main(), nullptr);
+    const HWND question = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
+    ASSERT_NE(question, nullptr);
+    program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
+    const HWND save = program.NextDialog();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(windowtest::FolderShown(save), c.folderShown);
+    EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), c.offered);
+    program.Answer(save, IDOK);
+    const std::vector<Message> messages = program.Messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, kFinished);
+    EXPECT_EQ(ReadAll(c.backup), testsupport::Slice(before, 0, keydata::BackupSize));
+    EXPECT_NE(SecondBlock(ReadAll("\\\\?\\" + volume)), SecondBlock(before));
+  }
+  std::filesystem::remove(std::filesystem::u8path(cases[1].backup));
 }
 
 TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
