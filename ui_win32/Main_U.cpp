@@ -61,8 +61,8 @@ void FormCreate(HWND dialog, MainWindow& window) {
                &font);
   font.lfWeight = FW_BOLD;
   window.boldFont.Reset(::CreateFontIndirectW(&font));
-  ::SendDlgItemMessageW(dialog, IDC_Label3, WM_SETFONT, reinterpret_cast<WPARAM>(window.boldFont.Get()),
-                        TRUE);
+  ::SendDlgItemMessageW(dialog, IDC_Label3, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(window.boldFont.Get()), TRUE);
   ::CheckRadioButton(dialog, IDC_rbSwapKeyBlocks, IDC_rbRandomFromFile, IDC_rbSwapKeyBlocks);
   window.icons.Apply(dialog, ::GetModuleHandleW(nullptr));
   // A caption of "..." says nothing to a screen reader.
@@ -175,8 +175,8 @@ INT_PTR CALLBACK MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 int RunMainWindow(HINSTANCE instance, int show, const std::wstring& volumePath) {
   MainWindow window;
-  const HWND dialog = ::CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_Main_F), nullptr, MainDialog,
-                                           reinterpret_cast<LPARAM>(&window));
+  const HWND dialog = ::CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_Main_F), nullptr,
+                                           MainDialog, reinterpret_cast<LPARAM>(&window));
   if (dialog == nullptr) return 1;
   ::SetDlgItemTextW(dialog, IDC_edVolFilename, volumePath.c_str());
   ::ShowWindow(dialog, show);

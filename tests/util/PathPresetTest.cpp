@@ -39,8 +39,7 @@ TEST(PathPresetTest, BackslashAndColonDelimitedPaths) {
 TEST(PathPresetTest, AnExistingFolderIsTheFolderItself) {
   testsupport::TempDir dir;
   const std::string folder = dir.Path().string();
-  EXPECT_EQ(PathPresetFor("  " + folder + " ", util::kPresetPathStyle),
-            (PathPreset{"", folder}));
+  EXPECT_EQ(PathPresetFor("  " + folder + " ", util::kPresetPathStyle), (PathPreset{"", folder}));
   const std::string missing = (dir.Path() / "missing" / "vol.bxf").string();
   const PathPreset split = PathPresetFor(missing, util::kPresetPathStyle);
   EXPECT_EQ(split.fileName, "vol.bxf");
