@@ -48,6 +48,15 @@ class ModifyTest : public testsupport::ModifierTest {
     return program.NextDialog();
   }
 
+  // Starts a run of `action` on the volume, answers its question with Back Up and Overwrite and
+  // returns the save dialog that follows.
+  HWND StartBackup(Program& program, int action) {
+    const HWND question = Start(program, action);
+    if (question == nullptr) return nullptr;
+    program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
+    return program.NextDialog();
+  }
+
   std::string volume;
   std::string data;
   Bytes before;
@@ -203,10 +212,7 @@ TEST_F(ModifyTest, BackUpAndOverwriteKeepsTheBlocksInAFileOfTheUsersChoice) {
     std::filesystem::remove(std::filesystem::u8path(c.backup));
     Program program(dir.Path().string());
     ASSERT_NE(program.Main(), nullptr);
-    const HWND question = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
-    ASSERT_NE(question, nullptr);
-    program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
-    const HWND save = program.NextDialog();
+    const HWND save = StartBackup(program, ui_win32::IDC_rbPseudoRandomSecond);
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(windowtest::FolderShown(save), c.folderShown);
     EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), c.offered);
@@ -225,10 +231,7 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   const Bytes takenBefore = ReadAll(taken);
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND question = Start(program, ui_win32::IDC_rbRandomFromFile);
-  ASSERT_NE(question, nullptr);
-  program.Answer(question, ui_win32::kBackUpAndOverwriteAnswer);
-  const HWND save = program.NextDialog();
+  const HWND save = StartBackup(program, ui_win32::IDC_rbRandomFromFile);
   ASSERT_NE(save, nullptr);
   ::SendMessageW(windowtest::FileNameBox(save), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(L"taken.keys"));
