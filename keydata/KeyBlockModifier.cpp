@@ -11,8 +11,7 @@ bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
   if (!failure) failure = run.Commit();
   if (!failure) return true;
   // Its callers have made sure the path names a file; one that does not cannot be opened.
-  if (failure->kind == FailureKind::VolumeDoesNotExist)
-    failure->kind = FailureKind::UnableToOpenVolume;
+  if (NamesNoVolume(failure->kind)) failure->kind = FailureKind::UnableToOpenVolume;
   if (notify) notify(NotifyText(*failure));
   return false;
 }

@@ -57,6 +57,8 @@ std::string TextWithoutPath(FailureKind kind) {
              std::to_string(MinimumVolumeSize) + " bytes";
     case FailureKind::NoFingerprint:
       return "Unable to compute a fingerprint";
+    case FailureKind::NoVolumeNamed:
+      return "No volume file named";
     default:
       return {};
   }
@@ -65,7 +67,10 @@ std::string TextWithoutPath(FailureKind kind) {
 }  // namespace
 
 std::string Describe(const Failure& failure, std::string_view lineBreak, const ShowPath& showPath) {
-  const auto shown = [&](const std::string& path) { return showPath ? showPath(path) : path; };
+  const auto shown = [&](const std::string& path) {
+    if (showPath) return showPath(path);
+    return path.empty() ? std::string("(no file named)") : path;
+  };
   std::string text;
   if (failure.kind == FailureKind::VolumeDoesNotExist) {
     // A path the front end has changed it has quoted in a way of its own, which marks where the
@@ -73,6 +78,9 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
     const std::string path = shown(failure.path);
     text = path == failure.path ? "Volume file \"" + path + "\" does not exist"
                                 : "Volume file " + path + " does not exist";
+  } else if (failure.kind == FailureKind::VolumeIsFolder) {
+    const std::string path = shown(failure.path);
+    text = (path == failure.path ? "\"" + path + "\"" : path) + " is a folder, not a volume file";
   } else if (const char* before = TextBeforePath(failure.kind)) {
     text = std::string(before) + std::string(lineBreak) + shown(failure.path);
   } else {
@@ -88,6 +96,8 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
   return text;
 }
 
-std::string NotifyText(const Failure& failure) { return Describe(failure, "\r\n"); }
+std::string NotifyText(const Failure& failure) {
+  return Describe(failure, "\r\n", [](const std::string& path) { return path; });
+}
 
 }  // namespace keydata

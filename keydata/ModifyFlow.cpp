@@ -1,7 +1,7 @@
 #include "keydata/ModifyFlow.hpp"
 
 #include "keydata/PreparedRun.hpp"
-#include "platform/PathInfo.hpp"
+#include "platform/Path.hpp"
 
 namespace keydata {
 
@@ -16,9 +16,8 @@ std::string BackupFolderRemark(const std::error_code& reason) {
 }
 
 BackupSuggestion SuggestBackup(const std::string& volumePath) {
-  const std::size_t split = volumePath.find_last_of(platform::kPathDelimiters);
-  if (split == std::string::npos) return {{}, volumePath + ".keys"};
-  return {volumePath.substr(0, split + 1), volumePath.substr(split + 1) + ".keys"};
+  platform::PathParts parts = platform::SplitPath(volumePath);
+  return {std::move(parts.folder), parts.name + ".keys"};
 }
 
 void PerformModify(const std::string& volumePath, KeyBlockAction action,

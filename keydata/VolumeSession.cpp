@@ -1,5 +1,6 @@
 #include "VolumeSession.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "keydata/Layout.hpp"
@@ -20,11 +21,18 @@ bool DeniesWritingOnly(std::error_code error) {
          error == std::errc::read_only_file_system || error == std::errc::text_file_busy;
 }
 
-// The open's own answer to whether the path names a file at all: nothing there, a dangling link,
-// an empty path, a folder, or a name the OS cannot be handed unchanged (a NUL byte).
-bool NamesNoFile(std::error_code error) {
-  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
-         error == std::errc::is_a_directory || error == platform::Errc::InvalidPath;
+// The open's own answer to whether the path names a file at all, and the words for it: a path
+// left empty, a folder, or nothing there (a dangling link, a name the OS cannot be handed
+// unchanged: a NUL byte).
+std::optional<FailureKind> NamesNoFile(const std::string& path, std::error_code error) {
+  const bool noFile = error == std::errc::no_such_file_or_directory ||
+                      error == std::errc::not_a_directory || error == platform::Errc::InvalidPath;
+  if (path.empty() && (noFile || error == std::errc::is_a_directory)) {
+    return FailureKind::NoVolumeNamed;
+  }
+  if (error == std::errc::is_a_directory) return FailureKind::VolumeIsFolder;
+  if (noFile) return FailureKind::VolumeDoesNotExist;
+  return std::nullopt;
 }
 
 Failure Fail(FailureKind kind, const std::string& path, std::error_code reason = {}) {
@@ -51,7 +59,7 @@ Outcome VolumeSession::OpenWith(const std::string& path, bool forWriting) {
   }
   if (error) {
     if (!forWriting) return Fail(FailureKind::UnableToOpenFile, path, error);
-    if (NamesNoFile(error)) return Fail(FailureKind::VolumeDoesNotExist, path);
+    if (const std::optional<FailureKind> kind = NamesNoFile(path, error)) return Fail(*kind, path);
     return Fail(FailureKind::UnableToOpenVolume, path, error);
   }
   std::uint64_t size = 0;

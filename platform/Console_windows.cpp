@@ -1,7 +1,7 @@
 // A console takes and gives UTF-16 (WriteConsoleW, ReadConsoleW), whatever its code page, so
 // every name shows as typed; a pipe or a file gets the UTF-8 bytes, with the CR LF line ends of
 // Windows text files.
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <algorithm>
 

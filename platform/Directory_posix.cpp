@@ -7,15 +7,16 @@
 #include "RetryAfterSignal.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
+#include "platform/Path.hpp"
 #include "platform/PathInfo.hpp"
 
 namespace platform {
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  PathParts parts = SplitPath(path, PathStyle::Posix);
+  if (parts.folder.empty()) return ".";
+  if (parts.folder.size() > 1) parts.folder.pop_back();  // the root keeps its slash
+  return parts.folder;
 }
 
 std::error_code SyncFolderOf(const std::string& path) noexcept {

@@ -1,17 +1,18 @@
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "Directory.hpp"
 #include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
+#include "platform/Path.hpp"
 
 namespace platform {
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t delimiter = path.find_last_of("\\/:");
-  if (delimiter == std::string::npos) return ".";
-  if (path[delimiter] == ':') return path.substr(0, delimiter + 1) + ".";
-  return delimiter == 0 ? path.substr(0, 1) : path.substr(0, delimiter + 1);
+  const PathParts parts = SplitPath(path, PathStyle::Windows);
+  if (parts.folder.empty()) return ".";
+  if (parts.folder.back() == ':') return parts.folder + ".";  // the drive's current folder
+  return parts.folder;
 }
 
 std::error_code SyncFolderOf(const std::string& path) noexcept {

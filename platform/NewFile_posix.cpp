@@ -17,6 +17,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/NewFile.hpp"
+#include "platform/Path.hpp"
 
 namespace platform {
 namespace {
@@ -25,11 +26,6 @@ using fault::Calling;
 using fault::Step;
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Anything at all under the name, a dangling link included.
 std::error_code CheckNameFree(const std::string& path) {
@@ -54,7 +50,7 @@ int CreateUnnamed(const std::string& folder, const std::string& path, std::strin
     });
   });
   if (fd >= 0 || !LacksUnnamedFiles(errno)) return fd;
-  std::string name = folder + "/." + NameOf(path) + ".XXXXXX";
+  std::string name = folder + "/." + SplitPath(path, PathStyle::Posix).name + ".XXXXXX";
   const int named = posix::CreateTemporary(name);
   if (named >= 0) temporary = name;
   return named;

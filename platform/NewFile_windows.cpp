@@ -3,9 +3,7 @@
 // renamed to the target through its own handle once it is whole, by a rename that never replaces
 // a file. The handle that wrote it names it or deletes it, so no other file can be put in its
 // place in between.
-#include <windows.h>
-// After windows.h, which it needs.
-#include <bcrypt.h>
+#include "platform/WindowsApi.hpp"
 
 #include <array>
 #include <vector>
@@ -72,15 +70,8 @@ std::error_code CreateTemporary(const std::string& path, win32::Handle& handle, 
 // a relative one would be taken from the current folder.
 std::error_code RenameTarget(const std::string& path, std::wstring& target) {
   std::wstring wide;
-  if (const std::error_code error = win32::WidePath(path, wide)) return error;
-  if (wide.rfind(L"\\\\?\\", 0) != 0) {
-    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return win32::LastError();
-    std::wstring full(needed, L'\0');
-    const DWORD written = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (written == 0 || written >= needed) return win32::LastError();
-    full.resize(written);
-    wide = full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+  if (const std::error_code error = win32::WidePath(path, wide, win32::WideForm::FullWithPrefix)) {
+    return error;
   }
   target = L"\\??\\" + wide.substr(4);
   return {};

@@ -1,6 +1,4 @@
-#include <windows.h>
-// After windows.h, which it needs.
-#include <bcrypt.h>
+#include "platform/WindowsApi.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "platform/Errors.hpp"
 #include "platform/Utf16.hpp"

@@ -1,9 +1,5 @@
 #include "Win32_windows.hpp"
 
-// After windows.h, which they need.
-#include <sddl.h>
-#include <winternl.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -30,25 +26,6 @@ const std::error_category& NtStatus() noexcept {
 }
 
 }  // namespace
-
-std::error_code WidePath(const std::string& path, std::wstring& wide) {
-  if (const std::error_code error = ToUtf16Strict(path, wide)) return error;
-  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return {};
-  // Past MAX_PATH only a full path with the \\?\ prefix reaches the file; the prefix also turns
-  // off the W functions' own normalising, so the path is made full first.
-  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return LastError();
-  std::wstring full(needed, L'\0');
-  const DWORD written = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (written == 0 || written >= needed) return LastError();
-  full.resize(written);
-  if (full.rfind(L"\\\\", 0) == 0) {
-    wide = L"\\\\?\\UNC\\" + full.substr(2);
-  } else {
-    wide = L"\\\\?\\" + full;
-  }
-  return {};
-}
 
 std::error_code FromWin32(DWORD error) {
   switch (error) {

@@ -1,9 +1,5 @@
 #include "AccessibleName.hpp"
 
-// After windows.h, which they need.
-#include <commctrl.h>
-#include <oleacc.h>
-
 #include "NamedAccessible.hpp"
 
 namespace ui_win32 {

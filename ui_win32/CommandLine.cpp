@@ -1,6 +1,6 @@
 #include "CommandLine.hpp"
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "ReportBox.hpp"
 #include "platform/Utf16.hpp"
@@ -12,17 +12,31 @@ namespace ui_win32 {
 namespace {
 
 constexpr char kHelp[] =
-    "Usage: veilbox-keydata-swapper [OPTION]\r\n"
+    "Usage: veilbox-keydata-swapper [OPTION] [VOLUME]\r\n"
     "\r\n"
     "Opens the window that rewrites the two key blocks of a Veilbox volume file in place: it "
-    "swaps them, or overwrites the second with pseudorandom data or with data from a file. In "
-    "the window, F1 shows README.TXT.\r\n"
+    "swaps them, or overwrites the second with pseudorandom data or with data from a file. "
+    "VOLUME, when given, is put in the window's volume box; nothing is done to it until you "
+    "press Modify. In the window, F1 shows README.TXT.\r\n"
     "\r\n"
     "Options:\r\n"
     "/? or --help: show this help and exit\r\n"
     "--version: show the program's version and exit\r\n"
+    "--: what follows is the volume, even if it begins with - or /\r\n"
     "\r\n"
     "veilbox-keydata.exe does the same in a console.";
+
+// A relative path made full, so that the box says where Browse and Modify will look; as given
+// where it cannot be.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD written = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (written == 0 || written >= needed) return path;
+  full.resize(written);
+  return full;
+}
 
 }  // namespace
 
@@ -31,14 +45,24 @@ StartRequest ReadCommandLine(const wchar_t* commandLine) {
   int count = 0;
   const ArgumentList arguments(::CommandLineToArgvW(commandLine, &count));
   StartRequest request;
+  bool optionsEnded = false;
+  bool volumeGiven = false;
   for (int i = 1; arguments && i < count; ++i) {
     const std::wstring argument = arguments.Get()[i];
-    if (argument == L"/?" || argument == L"--help") {
+    const bool isOption =
+        !optionsEnded && (argument.starts_with(L"-") || argument.starts_with(L"/"));
+    if (isOption && (argument == L"/?" || argument == L"--help")) {
       request.kind = Kind::ShowHelp;
-    } else if (argument == L"--version") {
+    } else if (isOption && argument == L"--version") {
       if (request.kind == Kind::OpenWindow) request.kind = Kind::ShowVersion;
+    } else if (isOption && argument == L"--") {
+      optionsEnded = true;
+    } else if (isOption || volumeGiven || argument.empty()) {
+      // A second volume too: the box holds one, and guessing which was meant could be wrong.
+      return {Kind::UnknownArgument, {}, platform::ToUtf8(argument)};
     } else {
-      return {Kind::UnknownArgument, platform::ToUtf8(argument)};
+      request.volumePath = FullPath(argument);
+      volumeGiven = true;
     }
   }
   return request;
@@ -50,13 +74,15 @@ int ShowInstead(const StartRequest& request) {
     case Kind::OpenWindow:
       return 0;
     case Kind::ShowHelp:
-      ShowMessage(nullptr, kHelp);
+      ShowMessage(nullptr, kHelp, BoxKind::Information);
       return 0;
     case Kind::ShowVersion:
-      ShowMessage(nullptr, util::VersionText("veilbox-keydata-swapper", util::OwnVersionNumbers()));
+      ShowMessage(nullptr, util::VersionText("veilbox-keydata-swapper", util::OwnVersionNumbers()),
+                  BoxKind::Information);
       return 0;
     case Kind::UnknownArgument:
-      ShowMessage(nullptr, "Unknown argument: " + request.argument + "\r\n\r\n" + kHelp);
+      ShowMessage(nullptr, "Unknown argument: " + request.argument + "\r\n\r\n" + kHelp,
+                  BoxKind::Failure);
       return 2;
   }
   return 0;

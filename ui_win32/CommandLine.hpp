@@ -1,5 +1,7 @@
-// What the window's command line may ask for instead of the window: its help or its version. A
-// program without a console says them in a message box, and an argument it does not know, too.
+// What the window's command line asks for: the window, with the volume to put in its box (one
+// path, as a file dropped on the program's icon or opened with it is passed), or instead its
+// help or its version. A program without a console says them in a message box, and an argument
+// it does not know, too. Nothing named on the command line is run: the user presses Modify.
 #pragma once
 
 #include <string>
@@ -9,7 +11,8 @@ namespace ui_win32 {
 struct StartRequest {
   enum class Kind { OpenWindow, ShowHelp, ShowVersion, UnknownArgument };
   Kind kind = Kind::OpenWindow;
-  std::string argument;  // the one it does not know
+  std::wstring volumePath;  // for the volume box, made full; empty for none
+  std::string argument;     // the one it does not know
 };
 
 // From the whole command line, as GetCommandLineW gives it (the program's name first).

@@ -1,12 +1,10 @@
 #include "FileDialogs.hpp"
 
-// After windows.h, which it needs.
-#include <commdlg.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "keydata/FrontEndTexts.hpp"
+#include "platform/Path.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/DialogStart.hpp"
 #include "util/PathPreset.hpp"
@@ -22,9 +20,30 @@ constexpr DWORD kPathRoom = 32768;
 constexpr DWORD kCommonFlags =
     OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
 
-// Runs the open or save dialog from `start`; the chosen path, or nothing.
-std::optional<std::string> RunDialog(OPENFILENAMEW& dialog, const DialogStart& start,
+// The folder of the last file chosen in this session: where a dialog with no folder of its own
+// starts, rather than the program's.
+std::wstring& LastFolder() {
+  static std::wstring folder;
+  return folder;
+}
+
+// Where a dialog starts that has no folder it can take: the last one used, else the user's
+// documents.
+std::wstring FallbackFolder() {
+  if (!LastFolder().empty()) return LastFolder();
+  wchar_t documents[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))) {
+    return {};
+  }
+  return documents;
+}
+
+// Runs the open or save dialog, `folder` and `fileName` giving its start; the chosen path, or
+// nothing.
+std::optional<std::string> RunDialog(OPENFILENAMEW& dialog, const std::string& folder,
+                                     const std::string& fileName,
                                      BOOL(WINAPI* run)(OPENFILENAMEW*)) {
+  const DialogStart start = DialogStartFor(folder, fileName, FallbackFolder());
   std::vector<wchar_t> file(kPathRoom, L'\0');
   std::copy(start.fileName.begin(), start.fileName.end(), file.begin());
   dialog.lStructSize = sizeof dialog;
@@ -32,31 +51,38 @@ std::optional<std::string> RunDialog(OPENFILENAMEW& dialog, const DialogStart& s
   dialog.nMaxFile = kPathRoom;
   dialog.lpstrInitialDir = start.folder.empty() ? nullptr : start.folder.c_str();
   if (!run(&dialog)) return std::nullopt;
-  return platform::ToUtf8(file.data());
+  // Strictly, as every path: a name that is not valid UTF-16 would reach another file.
+  std::string path;
+  if (platform::ToUtf8Strict(file.data(), path)) return std::nullopt;
+  std::wstring folder;
+  if (!platform::ToUtf16Strict(platform::SplitPath(path, platform::PathStyle::Windows).folder,
+                               folder)) {
+    LastFolder() = folder;
+  }
+  return path;
 }
 
 }  // namespace
 
 std::optional<std::string> ChooseFileToOpen(HWND owner, const std::string& typed, FileKind kind) {
-  const util::PathPreset preset =
-      util::PathPresetFor(typed, util::PathDelimiters::BackslashAndColon);
+  const util::PathPreset preset = util::PathPresetFor(typed);
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = kOpenFilter;
   dialog.nFilterIndex = kind == FileKind::Volume ? 1 : 2;
   dialog.Flags = kCommonFlags | OFN_FILEMUSTEXIST;
-  return RunDialog(dialog, DialogStartFor(preset.initialDir, preset.fileName), ::GetOpenFileNameW);
+  return RunDialog(dialog, preset.initialDir, preset.fileName, ::GetOpenFileNameW);
 }
 
 std::optional<std::string> ChooseBackupPath(HWND owner,
                                             const keydata::BackupSuggestion& suggestion) {
   // Each entry a name and a pattern, each ended by a null, the list by one more (the string's).
-  const std::wstring filter = platform::ToUtf16(keydata::kBackupFilterName) + L'\0' +
-                              platform::ToUtf16(keydata::kBackupFilterPattern) + L'\0' +
-                              platform::ToUtf16(keydata::kEveryFileFilterName) + L'\0' + L"*.*" +
-                              L'\0';
-  const std::wstring extension = platform::ToUtf16(keydata::kBackupExtension);
-  const std::wstring title = platform::ToUtf16(keydata::kBackupDialogTitle);
+  const std::wstring filter = platform::ToUtf16Lossy(keydata::kBackupFilterName) + L'\0' +
+                              platform::ToUtf16Lossy(keydata::kBackupFilterPattern) + L'\0' +
+                              platform::ToUtf16Lossy(keydata::kEveryFileFilterName) + L'\0' +
+                              L"*.*" + L'\0';
+  const std::wstring extension = platform::ToUtf16Lossy(keydata::kBackupExtension);
+  const std::wstring title = platform::ToUtf16Lossy(keydata::kBackupDialogTitle);
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();
@@ -66,8 +92,9 @@ std::optional<std::string> ChooseBackupPath(HWND owner,
   // No OFN_OVERWRITEPROMPT: the run refuses a name that exists rather than replace it. And no
   // test file made at the chosen name: the run alone makes the backup, whole or not at all.
   dialog.Flags = kCommonFlags | OFN_NOREADONLYRETURN | OFN_NOTESTFILECREATE;
-  return RunDialog(dialog, DialogStartFor(suggestion.folder, suggestion.fileName),
-                   ::GetSaveFileNameW);
+  // No folder is the current one, as the volume's name is taken from there.
+  const std::string folder = suggestion.folder.empty() ? ".\\" : suggestion.folder;
+  return RunDialog(dialog, folder, suggestion.fileName, ::GetSaveFileNameW);
 }
 
 }  // namespace ui_win32

@@ -1,9 +1,5 @@
 #include "ui_win32/FileDrop.hpp"
 
-// After windows.h, which they need.
-#include <commctrl.h>
-#include <shellapi.h>
-
 #include <string>
 
 #include "ui_win32/Owners.hpp"

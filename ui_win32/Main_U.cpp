@@ -48,7 +48,8 @@ std::string TextOf(HWND dialog, int control) {
 
 void FormCreate(HWND dialog, MainWindow& window) {
   const std::optional<util::VersionNumbers> version = util::OwnVersionNumbers();
-  ::SetDlgItemTextW(dialog, lblVersion, platform::ToUtf16(util::VersionLabel(version)).c_str());
+  ::SetDlgItemTextW(dialog, IDC_lblVersion,
+                    platform::ToUtf16Lossy(util::VersionLabel(version)).c_str());
   // The warning bold, in the dialog's own font otherwise; its colour comes with
   // WM_CTLCOLORSTATIC.
   LOGFONTW font{};
@@ -56,17 +57,17 @@ void FormCreate(HWND dialog, MainWindow& window) {
                &font);
   font.lfWeight = FW_BOLD;
   window.boldFont.Reset(::CreateFontIndirectW(&font));
-  ::SendDlgItemMessageW(dialog, Label3, WM_SETFONT, reinterpret_cast<WPARAM>(window.boldFont.Get()),
-                        TRUE);
-  ::CheckRadioButton(dialog, rbSwapKeyBlocks, rbRandomFromFile, rbSwapKeyBlocks);
+  ::SendDlgItemMessageW(dialog, IDC_Label3, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(window.boldFont.Get()), TRUE);
+  ::CheckRadioButton(dialog, IDC_rbSwapKeyBlocks, IDC_rbRandomFromFile, IDC_rbSwapKeyBlocks);
   window.icons.Apply(dialog, ::GetModuleHandleW(nullptr));
   // A caption of "..." says nothing to a screen reader.
   static_cast<void>(
-      GiveAccessibleName(::GetDlgItem(dialog, pbBrowse1), L"Browse for the volume file"));
+      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse1), L"Browse for the volume file"));
   static_cast<void>(
-      GiveAccessibleName(::GetDlgItem(dialog, pbBrowse2), L"Browse for the data file"));
-  AcceptDroppedFile(::GetDlgItem(dialog, edVolFilename));
-  AcceptDroppedFile(::GetDlgItem(dialog, edRandomFilename));
+      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse2), L"Browse for the data file"));
+  AcceptDroppedFile(::GetDlgItem(dialog, IDC_edVolFilename));
+  AcceptDroppedFile(::GetDlgItem(dialog, IDC_edRandomFilename));
 }
 
 void BrowseInto(HWND dialog, int box, FileKind kind) {
@@ -76,10 +77,10 @@ void BrowseInto(HWND dialog, int box, FileKind kind) {
 }
 
 keydata::KeyBlockAction SelectedAction(HWND dialog) {
-  if (::IsDlgButtonChecked(dialog, rbPseudoRandomSecond) == BST_CHECKED) {
+  if (::IsDlgButtonChecked(dialog, IDC_rbPseudoRandomSecond) == BST_CHECKED) {
     return keydata::KeyBlockAction::PseudoRandomSecond;
   }
-  if (::IsDlgButtonChecked(dialog, rbRandomFromFile) == BST_CHECKED) {
+  if (::IsDlgButtonChecked(dialog, IDC_rbRandomFromFile) == BST_CHECKED) {
     return keydata::KeyBlockAction::RandomFromFile;
   }
   return keydata::KeyBlockAction::SwapKeyBlocks;
@@ -92,8 +93,8 @@ void pbModifyClick(HWND dialog) {
     return ChooseBackupPath(dialog, suggestion);
   };
   prompts.report = [dialog](const keydata::ModifyReport& report) { ShowReport(dialog, report); };
-  keydata::PerformModify(TextOf(dialog, edVolFilename), SelectedAction(dialog),
-                         TextOf(dialog, edRandomFilename), prompts);
+  keydata::PerformModify(TextOf(dialog, IDC_edVolFilename), SelectedAction(dialog),
+                         TextOf(dialog, IDC_edRandomFilename), prompts);
 }
 
 // Runs a handler that opens dialogs of its own, unless one is running already.
@@ -107,32 +108,32 @@ void RunAlone(HWND dialog, Handler handler) {
 }
 
 bool IsActionButton(int control) {
-  return control == rbSwapKeyBlocks || control == rbPseudoRandomSecond ||
-         control == rbRandomFromFile;
+  return control == IDC_rbSwapKeyBlocks || control == IDC_rbPseudoRandomSecond ||
+         control == IDC_rbRandomFromFile;
 }
 
 INT_PTR OnCommand(HWND dialog, int control, int notification) {
   // The focus on an action is that action checked, however it got there: an access key then
   // selects at once, so Modify always runs what the window shows.
   if (notification == BN_SETFOCUS && IsActionButton(control)) {
-    ::CheckRadioButton(dialog, rbSwapKeyBlocks, rbRandomFromFile, control);
+    ::CheckRadioButton(dialog, IDC_rbSwapKeyBlocks, IDC_rbRandomFromFile, control);
     return TRUE;
   }
   switch (control) {
-    case pbBrowse1:
-      RunAlone(dialog, [&] { BrowseInto(dialog, edVolFilename, FileKind::Volume); });
+    case IDC_pbBrowse1:
+      RunAlone(dialog, [&] { BrowseInto(dialog, IDC_edVolFilename, FileKind::Volume); });
       return TRUE;
-    case pbBrowse2:
-      RunAlone(dialog, [&] { BrowseInto(dialog, edRandomFilename, FileKind::DataFile); });
+    case IDC_pbBrowse2:
+      RunAlone(dialog, [&] { BrowseInto(dialog, IDC_edRandomFilename, FileKind::DataFile); });
       return TRUE;
-    case pbModify:
+    case IDC_pbModify:
     case IDOK:  // Enter, in either box
       RunAlone(dialog, [&] { pbModifyClick(dialog); });
       return TRUE;
-    case cmdShowReadme:
-      RunAlone(dialog, [&] { ShowReadme(dialog); });
+    case IDM_ShowReadme:  // beside the window, which stays usable
+      ShowReadme(dialog);
       return TRUE;
-    case pbClose:
+    case IDC_pbClose:
     case IDCANCEL:  // Escape and the close box
       if (!StateOf(dialog).busy) ::DestroyWindow(dialog);
       return TRUE;
@@ -147,7 +148,7 @@ INT_PTR CALLBACK MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       FormCreate(dialog, *reinterpret_cast<MainWindow*>(lParam));
       return TRUE;
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == ::GetDlgItem(dialog, Label3)) {
+      if (reinterpret_cast<HWND>(lParam) == ::GetDlgItem(dialog, IDC_Label3)) {
         const HDC context = reinterpret_cast<HDC>(wParam);
         ::SetTextColor(context, WarningColour(::GetSysColor(COLOR_BTNFACE)));
         ::SetBkMode(context, TRANSPARENT);
@@ -168,13 +169,14 @@ INT_PTR CALLBACK MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int RunMainWindow(HINSTANCE instance, int show) {
+int RunMainWindow(HINSTANCE instance, int show, const std::wstring& volumePath) {
   MainWindow window;
-  const HWND dialog = ::CreateDialogParamW(instance, MAKEINTRESOURCEW(Main_F), nullptr, MainDialog,
-                                           reinterpret_cast<LPARAM>(&window));
+  const HWND dialog = ::CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_Main_F), nullptr,
+                                           MainDialog, reinterpret_cast<LPARAM>(&window));
   if (dialog == nullptr) return 1;
+  ::SetDlgItemTextW(dialog, IDC_edVolFilename, volumePath.c_str());
   ::ShowWindow(dialog, show);
-  const HACCEL keys = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(Main_A));
+  const HACCEL keys = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_Main_A));
   MSG message{};
   for (;;) {
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
@@ -182,6 +184,8 @@ int RunMainWindow(HINSTANCE instance, int show) {
     if (got == -1) return 1;
     if (::IsWindow(dialog) && ::TranslateAcceleratorW(dialog, keys, &message)) continue;
     if (::IsDialogMessageW(dialog, &message)) continue;
+    const HWND viewer = ReadmeViewerWindow();
+    if (viewer != nullptr && ::IsDialogMessageW(viewer, &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }

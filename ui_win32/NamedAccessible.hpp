@@ -2,10 +2,7 @@
 // the system's own object, so the control is what it was to assistive technology but for that.
 #pragma once
 
-#include <windows.h>
-// After windows.h, which they need.
-#include <oleacc.h>
-#include <oleidl.h>
+#include "platform/WindowsApi.hpp"
 
 #include <string>
 

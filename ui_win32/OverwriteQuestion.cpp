@@ -1,8 +1,5 @@
 #include "ui_win32/OverwriteQuestion.hpp"
 
-// After windows.h, which it needs.
-#include <commctrl.h>
-
 #include "ReportBox.hpp"
 #include "keydata/FrontEndTexts.hpp"
 #include "platform/Utf16.hpp"
@@ -13,9 +10,9 @@ keydata::OverwriteChoice AskOverwrite(HWND owner, const std::string& volumePath)
   const std::wstring question =
       platform::ToUtf16Lossy(keydata::OverwriteQuestion(volumePath, "\r\n"));
   // Cancel as one of ours, so that all three answers read in the program's language.
-  const std::wstring backUp = platform::ToUtf16(keydata::kBackUpAndOverwriteCaption);
-  const std::wstring overwrite = platform::ToUtf16(keydata::kOverwriteCaption);
-  const std::wstring cancel = platform::ToUtf16(keydata::kCancelCaption);
+  const std::wstring backUp = platform::ToUtf16Lossy(keydata::kBackUpAndOverwriteCaption);
+  const std::wstring overwrite = platform::ToUtf16Lossy(keydata::kOverwriteCaption);
+  const std::wstring cancel = platform::ToUtf16Lossy(keydata::kCancelCaption);
   const TASKDIALOG_BUTTON answers[] = {
       {kBackUpAndOverwriteAnswer, backUp.c_str()},
       {kOverwriteAnswer, overwrite.c_str()},

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ReportBox.hpp"
 #include "platform/File.hpp"
+#include "platform/Path.hpp"
 #include "platform/Utf16.hpp"
+#include "ui_win32/BesideWindow.hpp"
 #include "ui_win32/Main_U.rh"
 #include "ui_win32/Owners.hpp"
 
@@ -17,8 +20,11 @@ namespace {
 constexpr std::uint64_t kMostShown = 1 << 20;
 // README.TXT's lines are at most this wide.
 constexpr int kColumns = 80;
+// The narrowest the viewer is made to stand beside the window, in pixels at 96 dpi.
+constexpr int kNarrowest = 320;
 
-std::wstring ProgramFolder() {
+// UTF-8, with its delimiter at the end.
+std::string ProgramFolder() {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
     const DWORD length =
@@ -27,8 +33,7 @@ std::wstring ProgramFolder() {
     if (length < path.size()) break;
     path.resize(path.size() * 2);  // truncated: a long path
   }
-  std::wstring program(path.data());
-  return program.substr(0, program.find_last_of(L"\\/") + 1);
+  return platform::SplitPath(platform::ToUtf8(path.data())).folder;
 }
 
 // The file's text, its line ends as the edit control shows them (CR LF), or the failure's.
@@ -51,9 +56,9 @@ std::error_code ReadText(const std::string& path, std::wstring& text) {
   return {};
 }
 
-// Widens the viewer until `box` shows kColumns of its font without scrolling sideways, as far
-// as the screen allows; the Close button keeps its place at the right.
-void FitColumns(HWND dialog, HWND box) {
+// How much wider the viewer must be for `box` to show kColumns of its font without scrolling
+// sideways.
+int WidthToAdd(HWND box) {
   SIZE text{};
   {
     WindowContext context(box);
@@ -65,64 +70,73 @@ void FitColumns(HWND dialog, HWND box) {
   ::GetClientRect(box, &client);
   const LRESULT margins = ::SendMessageW(box, EM_GETMARGINS, 0, 0);
   const int needed = text.cx + LOWORD(margins) + HIWORD(margins) + ::GetSystemMetrics(SM_CXVSCROLL);
-  const int grow = needed - client.right;
-  if (grow <= 0) return;
-  RECT frame{};
-  ::GetWindowRect(dialog, &frame);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  ::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
-  const int width =
-      std::min<int>(frame.right - frame.left + grow, monitor.rcWork.right - monitor.rcWork.left);
-  const int added = width - (frame.right - frame.left);
-  const int left = monitor.rcWork.left + (monitor.rcWork.right - monitor.rcWork.left - width) / 2;
-  ::SetWindowPos(dialog, nullptr, left, frame.top, width, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT boxFrame{};
-  ::GetWindowRect(box, &boxFrame);
-  ::SetWindowPos(box, nullptr, 0, 0, boxFrame.right - boxFrame.left + added,
-                 boxFrame.bottom - boxFrame.top, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-  const HWND close = ::GetDlgItem(dialog, IDCANCEL);
-  RECT button{};
-  ::GetWindowRect(close, &button);
-  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&button), 2);
-  ::SetWindowPos(close, nullptr, button.left + added, button.top, 0, 0,
-                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  return std::max<int>(0, needed - client.right);
 }
 
+// What the viewer holds while it is open; made with it, gone with it.
 struct Viewer {
-  const std::wstring& text;
+  std::wstring text;
   Font font;
+  GrowingLayout layout;
+  POINT smallest{};  // the least the user may make it
 };
 
+HWND& OpenViewer() {
+  static HWND viewer = nullptr;
+  return viewer;
+}
+
+void InitViewer(HWND dialog, Viewer& viewer) {
+  viewer.layout = GrowingLayout(dialog, IDC_edReadme, IDCANCEL);
+  RECT frame{};
+  ::GetWindowRect(dialog, &frame);
+  viewer.smallest = {(frame.right - frame.left) / 2, (frame.bottom - frame.top) / 2};
+  const HWND box = ::GetDlgItem(dialog, IDC_edReadme);
+  // A fixed-pitch font of the dialog's size: the file is laid out in columns.
+  LOGFONTW font{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  font.lfFaceName[0] = L'\0';
+  viewer.font.Reset(::CreateFontIndirectW(&font));
+  if (viewer.font) {
+    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(viewer.font.Get()), FALSE);
+  }
+  const int dpi = ::GetDeviceCaps(WindowContext(dialog).Get(), LOGPIXELSX);
+  PlaceBeside(dialog, ::GetWindow(dialog, GW_OWNER), frame.right - frame.left + WidthToAdd(box),
+              frame.bottom - frame.top, ::MulDiv(kNarrowest, dpi, 96));
+  ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
+  ::SetWindowTextW(box, viewer.text.c_str());
+  ::SetFocus(box);
+  ::SendMessageW(box, EM_SETSEL, 0, 0);  // focus selects all; show the text unselected
+}
+
 INT_PTR CALLBACK ViewerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* viewer = reinterpret_cast<Viewer*>(::GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
-    case WM_INITDIALOG: {
-      auto& viewer = *reinterpret_cast<Viewer*>(lParam);
-      const HWND box = ::GetDlgItem(dialog, edReadme);
-      // A fixed-pitch font of the dialog's size: the file is laid out in columns.
-      LOGFONTW font{};
-      ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font,
-                   &font);
-      font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-      font.lfFaceName[0] = L'\0';
-      viewer.font.Reset(::CreateFontIndirectW(&font));
-      if (viewer.font) {
-        ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(viewer.font.Get()), FALSE);
+    case WM_INITDIALOG:
+      ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      InitViewer(dialog, *reinterpret_cast<Viewer*>(lParam));
+      return FALSE;  // the focus is set
+    case WM_SIZE:
+      if (viewer != nullptr) viewer->layout.Arrange(dialog);
+      return TRUE;
+    case WM_GETMINMAXINFO:
+      if (viewer != nullptr) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = viewer->smallest;
       }
-      FitColumns(dialog, box);
-      ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
-      ::SetWindowTextW(box, viewer.text.c_str());
-      ::SetFocus(box);
-      ::SendMessageW(box, EM_SETSEL, 0, 0);  // focus selects all; show the text unselected
-      return FALSE;                          // the focus is set
-    }
+      return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
-        ::EndDialog(dialog, 0);
+        ::DestroyWindow(dialog);
         return TRUE;
       }
       return FALSE;
+    case WM_NCDESTROY:
+      delete viewer;
+      ::SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      OpenViewer() = nullptr;
+      return TRUE;
   }
   return FALSE;
 }
@@ -130,23 +144,38 @@ INT_PTR CALLBACK ViewerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 std::string ReadmePath() {
-  const std::wstring beside = ProgramFolder() + L"README.TXT";
-  if (::GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return platform::ToUtf8(beside);
+  const std::string beside = ProgramFolder() + "README.TXT";
+  std::wstring wide;
+  if (!platform::win32::WidePath(beside, wide) &&
+      ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return beside;
   }
   return VEILBOX_SOURCE_README;
 }
 
 void ShowReadme(HWND owner) {
-  const std::string path = ReadmePath();
-  std::wstring text;
-  if (const std::error_code error = ReadText(path, text)) {
-    ShowMessage(owner, "Unable to open README.TXT:\r\n" + path + "\r\n\r\n" + ReasonText(error));
+  if (const HWND open = OpenViewer()) {
+    if (::IsIconic(open)) ::ShowWindow(open, SW_RESTORE);
+    ::SetActiveWindow(open);
     return;
   }
-  Viewer viewer{text, {}};
-  ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(Readme_F), owner, ViewerDialog,
-                    reinterpret_cast<LPARAM>(&viewer));
+  const std::string path = ReadmePath();
+  auto viewer = std::make_unique<Viewer>();
+  if (const std::error_code error = ReadText(path, viewer->text)) {
+    ShowMessage(owner, "Unable to open README.TXT:\r\n" + path + "\r\n\r\n" + ReasonText(error),
+                BoxKind::Failure);
+    return;
+  }
+  // The dialog takes the viewer over: WM_NCDESTROY deletes it.
+  const HWND dialog =
+      ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_Readme_F), owner,
+                           ViewerDialog, reinterpret_cast<LPARAM>(viewer.get()));
+  if (dialog == nullptr) return;
+  static_cast<void>(viewer.release());
+  OpenViewer() = dialog;
+  ::ShowWindow(dialog, SW_SHOW);
 }
+
+HWND ReadmeViewerWindow() { return OpenViewer(); }
 
 }  // namespace ui_win32

@@ -1,9 +1,11 @@
-// F1: README.TXT in a read-only viewer of its own, modal to the window. The copy beside the
-// program is the installed one; without it (a program run from its build folder), the source
-// tree's. A file that cannot be read is said so, in a message box, with the OS's reason.
+// F1: README.TXT in a read-only viewer of its own, beside the window, while both stay usable: a
+// window the user may move, resize and close, owned by the main one (minimized and closed with
+// it). F1 again brings the one viewer forward. The copy beside the program is the installed one;
+// without it (a program run from its build folder), the source tree's. A file that cannot be
+// read is said so, in a message box, with the OS's reason.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <string>
 
@@ -13,5 +15,8 @@ namespace ui_win32 {
 std::string ReadmePath();
 
 void ShowReadme(HWND owner);
+
+// The viewer's window while it is open, else null: the message loop hands it its keys.
+HWND ReadmeViewerWindow();
 
 }  // namespace ui_win32

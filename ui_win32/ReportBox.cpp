@@ -23,9 +23,10 @@ std::string ReasonText(const std::error_code& reason) {
   return text;
 }
 
-void ShowMessage(HWND owner, const std::string& text) {
+void ShowMessage(HWND owner, const std::string& text, BoxKind kind) {
+  const UINT icon = kind == BoxKind::Failure ? MB_ICONERROR : MB_ICONINFORMATION;
   ::MessageBoxW(owner, platform::ToUtf16Lossy(text).c_str(), kApplicationTitle,
-                MB_OK | MB_APPLMODAL);
+                MB_OK | MB_APPLMODAL | icon);
 }
 
 void ShowReport(HWND owner, const keydata::ModifyReport& report) {
@@ -34,12 +35,14 @@ void ShowReport(HWND owner, const keydata::ModifyReport& report) {
     case Ending::Cancelled:
       return;
     case Ending::Finished:
-      ShowMessage(owner, report.remark ? keydata::kFinishedText + std::string(kApart) +
-                                             keydata::BackupFolderRemark(report.remark)
-                                       : std::string(keydata::kFinishedText));
+      ShowMessage(owner,
+                  report.remark ? keydata::kFinishedText + std::string(kApart) +
+                                      keydata::BackupFolderRemark(report.remark)
+                                : std::string(keydata::kFinishedText),
+                  BoxKind::Information);
       return;
     case Ending::Failed:
-      if (report.failure) ShowMessage(owner, FailureText(*report.failure));
+      if (report.failure) ShowMessage(owner, FailureText(*report.failure), BoxKind::Failure);
       return;
   }
 }

@@ -1,8 +1,8 @@
-// The window's message boxes: the plain box of the form (the application's title, no icon, one OK
-// button), modal to the window.
+// The window's message boxes, modal to it: the application's title, one OK button, and the icon
+// and sound of what they say (a failure's, or news).
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <string>
 
@@ -12,14 +12,16 @@ namespace ui_win32 {
 
 inline constexpr wchar_t kApplicationTitle[] = L"Veilbox Key Data Swapper";
 
-void ShowMessage(HWND owner, const std::string& text);
+enum class BoxKind { Information, Failure };
+
+void ShowMessage(HWND owner, const std::string& text, BoxKind kind);
 
 // The OS's reason as one line, without the line end some of its texts carry.
 std::string ReasonText(const std::error_code& reason);
 
-// A run's ending: "Finished." (with the remark beneath it when there is one); a failure's message
-// with the OS's reason beneath it, apart, where there is one; nothing for a run the user
-// cancelled.
+// A run's ending: "Finished." (with the remark beneath it when there is one), as news; a
+// failure's message with the OS's reason beneath it, apart, where there is one; nothing for a
+// run the user cancelled.
 void ShowReport(HWND owner, const keydata::ModifyReport& report);
 
 }  // namespace ui_win32

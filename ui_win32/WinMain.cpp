@@ -1,7 +1,5 @@
 // The window program's start: its command line, then the window.
-#include <windows.h>
-// After windows.h, which it needs.
-#include <commctrl.h>
+#include "platform/WindowsApi.hpp"
 
 #include "CommandLine.hpp"
 #include "Main_U.hpp"
@@ -19,5 +17,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   const ui_win32::ComApartment com;
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
-  return ui_win32::RunMainWindow(instance, show);
+  return ui_win32::RunMainWindow(instance, show, request.volumePath);
 }

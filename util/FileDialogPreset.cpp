@@ -6,9 +6,9 @@
 
 namespace util {
 
-DialogPreset DialogPresetFor(const QString& path, PathDelimiters delimiters) {
+DialogPreset DialogPresetFor(const QString& path, platform::PathStyle style) {
   const PathPreset preset =
-      PathPresetFor(path.toStdString(), delimiters, [](const std::string& trimmed) {
+      PathPresetFor(path.toStdString(), style, [](const std::string& trimmed) {
         return QFileInfo(QString::fromStdString(trimmed)).isDir();
       });
   return {QString::fromStdString(preset.fileName), QString::fromStdString(preset.initialDir)};

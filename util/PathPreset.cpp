@@ -17,24 +17,18 @@ std::string Trimmed(const std::string& path) {
   return path.substr(begin, end - begin);
 }
 
-// One past the last delimiter, or 0 when there is none.
-std::size_t SplitAfterLastDelimiter(const std::string& path, PathDelimiters delimiters) {
-  const std::size_t at = path.find_last_of(delimiters == PathDelimiters::Slash ? "/" : "\\:");
-  return at == std::string::npos ? 0 : at + 1;
-}
-
 }  // namespace
 
-PathPreset PathPresetFor(const std::string& path, PathDelimiters delimiters,
+PathPreset PathPresetFor(const std::string& path, platform::PathStyle style,
                          const IsDirectory& isDirectory) {
   const std::string trimmed = Trimmed(path);
   if (!trimmed.empty() && isDirectory(trimmed)) return {std::string(), trimmed};
-  const std::size_t split = SplitAfterLastDelimiter(trimmed, delimiters);
-  return {trimmed.substr(split), trimmed.substr(0, split)};
+  platform::PathParts parts = platform::SplitPath(trimmed, style);
+  return {std::move(parts.name), std::move(parts.folder)};
 }
 
-PathPreset PathPresetFor(const std::string& path, PathDelimiters delimiters) {
-  return PathPresetFor(path, delimiters, [](const std::string& trimmed) {
+PathPreset PathPresetFor(const std::string& path, platform::PathStyle style) {
+  return PathPresetFor(path, style, [](const std::string& trimmed) {
     std::error_code ignored;
     return std::filesystem::is_directory(std::filesystem::path(trimmed), ignored);
   });

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <vector>
 

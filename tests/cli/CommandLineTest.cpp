@@ -66,7 +66,7 @@ TEST_F(CommandLineTest, FailuresSayWhyOnStandardErrorAndExitOne) {
   };
   const Case cases[] = {
       {{"swap", missing}, texts::DoesNotExist(missing) + "\n"},
-      {{"swap", folder}, texts::DoesNotExist(folder) + "\n"},
+      {{"swap", folder}, texts::IsAFolder(folder) + "\n"},
       {{"randomize", "-y", missing}, texts::DoesNotExist(missing) + "\n"},
       // The windows' texts name no file; here the file follows on a line of its own.
       {{"swap", small}, texts::kVolumeTooSmall + "\n" + small + "\n"},

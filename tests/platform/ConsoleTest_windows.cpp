@@ -1,7 +1,7 @@
 // The standard streams on Windows where they are files and pipes: the UTF-8 bytes, with Windows
 // line ends on the way out. (Under wine a console can be neither made nor typed into from a
 // test, so the UTF-16 side is not tested here.)
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Both programs carry the icon Explorer, the taskbar and the window's title bar show: group 1,
 // with every size from 16 to 256 pixels.
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 

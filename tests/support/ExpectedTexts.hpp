@@ -37,4 +37,10 @@ inline std::string DoesNotExist(const std::string& path) {
   return "Volume file \"" + path + "\" does not exist";
 }
 
+inline const std::string kNoVolumeNamed = "No volume file named";
+
+inline std::string IsAFolder(const std::string& path) {
+  return "\"" + path + "\" is a folder, not a volume file";
+}
+
 }  // namespace testsupport::texts

@@ -1,6 +1,6 @@
 // Holds FILE open with share mode 0, as another run would, until its standard input ends; says
 // "held" on standard output once it holds it. Usage: hold_file FILE
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <cstdio>
 

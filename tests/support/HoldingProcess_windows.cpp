@@ -1,6 +1,6 @@
 // Wine enforces share modes within one session only, so the holder is a Windows program that
 // this one runs.
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 // image, packed to 2 bytes. For the tests that read a program's icon or give one a program.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 // Starts a window program as a user would, waits for its main window, closes it with the close
 // box and reports how it ended: status 0 when the window came up with TITLE and the program then
 // ended by itself with status 0. Usage: open_window PROGRAM.exe TITLE
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <cstdio>
 #include <string>

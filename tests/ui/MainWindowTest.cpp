@@ -306,10 +306,10 @@ TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
     QString reason;  // the OS's, beneath the message
   };
   const Case cases[] = {
-      {"", "rbSwapKeyBlocks", "", "Volume file \"\" does not exist", ""},
-      {folder, "rbSwapKeyBlocks", "", "Volume file \"" + folder + "\" does not exist", ""},
+      {"", "rbSwapKeyBlocks", "", "No volume file named", ""},
+      {folder, "rbSwapKeyBlocks", "", "\"" + folder + "\" is a folder, not a volume file", ""},
       {QString::fromStdString(volume), "rbRandomFromFile", "",
-       "Unable to open file containing random data:\n", "No such file or directory"},
+       "Unable to open file containing random data:\n(no file named)", "No such file or directory"},
       {QString::fromStdString(volume), "rbRandomFromFile", missingData,
        "Unable to open file containing random data:\n" + missingData, "No such file or directory"},
       {QString::fromStdString(small), "rbSwapKeyBlocks", "",

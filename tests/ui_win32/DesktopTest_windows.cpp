@@ -1,9 +1,10 @@
 // The window as a desktop program: access keys that select at once, F1, the help and version on
 // its command line, and the open dialog for any folder typed.
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ TEST_F(DesktopTest, AnAccessKeySelectsItsActionAtOnce) {
   const Bytes before = ReadAll(volume);
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  program.Type(edVolFilename, volume);
-  program.Type(edRandomFilename, data);
+  program.Type(ui_win32::IDC_edVolFilename, volume);
+  program.Type(ui_win32::IDC_edRandomFilename, data);
   program.Activate();
 
   // R&eplace ... with data from file, then &Modify, as fast as the keyboard can send them.
@@ -64,7 +65,8 @@ TEST_F(DesktopTest, AnAccessKeySelectsItsActionAtOnce) {
   ASSERT_EQ(program.Messages(1).size(), 1u);
   Bytes after = ReadAll(volume);
   EXPECT_EQ(testsupport::SecondBlock(after), ReadAll(data));
-  EXPECT_EQ(::SendMessageW(program.Control(rbRandomFromFile), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendMessageW(program.Control(ui_win32::IDC_rbRandomFromFile), BM_GETCHECK, 0, 0),
+            BST_CHECKED);
 
   // &Swap key blocks, then &Modify: a swap, with no question.
   program.Activate();
@@ -103,10 +105,44 @@ TEST_F(DesktopTest, F1ShowsTheReadmeBesideTheProgramElseTheSourceTrees) {
     const HWND viewer = program.NextDialog();
     ASSERT_NE(viewer, nullptr) << "F1 showed nothing";
     EXPECT_EQ(windowtest::TextOf(viewer), L"README.TXT - Veilbox Key Data Swapper");
-    const HWND text = ::GetDlgItem(viewer, edReadme);
+    const HWND text = ::GetDlgItem(viewer, ui_win32::IDC_edReadme);
     EXPECT_EQ(windowtest::TextOf(text), c.expected);
     const LONG style = ::GetWindowLongW(text, GWL_STYLE);
     EXPECT_EQ(style & (ES_READONLY | ES_MULTILINE), ES_READONLY | ES_MULTILINE);
+
+    // Beside the window, on the screen, and both usable: the window takes clicks and keys.
+    RECT shown{};
+    RECT main{};
+    RECT both{};
+    ::GetWindowRect(viewer, &shown);
+    ::GetWindowRect(program.Main(), &main);
+    EXPECT_FALSE(::IntersectRect(&both, &shown, &main)) << "the viewer covers the window";
+    EXPECT_GE(shown.left, 0);
+    EXPECT_LE(shown.right, ::GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_TRUE(::IsWindowEnabled(program.Main())) << "the viewer is modal";
+    program.Beside(viewer);
+    program.Type(ui_win32::IDC_edVolFilename, "typed meanwhile");
+    program.Click(ui_win32::IDC_pbModify);
+    const std::vector<windowtest::Message> shownMeanwhile = program.Messages(1);
+    ASSERT_EQ(shownMeanwhile.size(), 1u);
+    EXPECT_EQ(shownMeanwhile[0].text, L"Volume file \"typed meanwhile\" does not exist");
+    EXPECT_TRUE(::IsWindow(viewer));
+
+    // Resizable: the text grows with it.
+    EXPECT_NE(::GetWindowLongW(viewer, GWL_STYLE) & WS_THICKFRAME, 0);
+    RECT before{};
+    ::GetClientRect(text, &before);
+    ::SetWindowPos(viewer, nullptr, 0, 0, shown.right - shown.left - 100,
+                   shown.bottom - shown.top + 50, SWP_NOMOVE | SWP_NOZORDER);
+    RECT after{};
+    ::GetClientRect(text, &after);
+    EXPECT_EQ(after.right, before.right - 100);
+    EXPECT_EQ(after.bottom, before.bottom + 50);
+
+    // F1 again: the same viewer, brought forward.
+    program.Activate();
+    SendKeys({{VK_F1}});
+    EXPECT_TRUE(windowtest::WaitUntil([&] { return ::GetForegroundWindow() == viewer; }));
     ::SetForegroundWindow(viewer);
     SendKeys({{VK_ESCAPE}});
     EXPECT_TRUE(windowtest::WaitUntil([&] { return !::IsWindow(viewer); }));
@@ -132,7 +168,7 @@ TEST_F(DesktopTest, HelpAndVersionOnTheCommandLineShowInsteadOfTheWindow) {
     Program program(dir.Path().string(), {c.argument});
     const HWND box = program.Main();  // the first thing it shows
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(::GetDlgItem(box, edVolFilename), nullptr) << "the window opened";
+    EXPECT_EQ(::GetDlgItem(box, ui_win32::IDC_edVolFilename), nullptr) << "the window opened";
     const windowtest::Message message = windowtest::ReadMessage(box);
     EXPECT_EQ(message.title, windowtest::kTitle);
     EXPECT_EQ(message.text.substr(0, c.beginning.size()), c.beginning);
@@ -152,6 +188,8 @@ TEST_F(DesktopTest, BrowseOpensForAnyFolderTyped) {
   testsupport::WriteAll("\\\\?\\" + deepVolume, Bytes(keydata::MinimumVolumeSize, 1));
   std::filesystem::create_directory(dir.Path() / "sub");
   const std::wstring here = dir.Path().filename().wstring();
+  std::string slashed = dir.Path().string();
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
   struct Case {
     const char* what;
     std::string typed;
@@ -159,25 +197,81 @@ TEST_F(DesktopTest, BrowseOpensForAnyFolderTyped) {
     std::wstring name;
   };
   const Case cases[] = {
-      {"a folder beyond MAX_PATH", deepVolume, here, L"deep.bxf"},
-      {"the same written long", "\\\\?\\" + deepVolume, here, L"deep.bxf"},
+      // Beyond MAX_PATH the dialog faults under wine: it is not started there.
+      {"a folder beyond MAX_PATH", deepVolume, L"Documents", L"deep.bxf"},
+      {"the same written long", "\\\\?\\" + deepVolume, L"Documents", L"deep.bxf"},
       {"a short folder written long", "\\\\?\\" + dir.File("sub\\my.bxf"), L"sub", L"my.bxf"},
-      {"a relative name", "my.bxf", here, L"my.bxf"},
+      {"a name alone, from the current folder as Modify takes it", "my.bxf", here, L"my.bxf"},
+      {"slashes", slashed + "/sub/my.bxf", L"sub", L"my.bxf"},
+      {"nothing: the user's documents, not the program's folder", "", L"Documents", L""},
   };
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    program.Type(edVolFilename, c.typed);
-    program.Click(pbBrowse1);
+    program.Type(ui_win32::IDC_edVolFilename, c.typed);
+    program.Click(ui_win32::IDC_pbBrowse1);
     const HWND open = program.NextDialog();
     ASSERT_NE(open, nullptr) << "no open dialog";
     EXPECT_EQ(windowtest::FolderShown(open), c.folder);
     EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(open)), c.name);
     program.Answer(open, IDCANCEL);
-    EXPECT_EQ(windowtest::TextOf(program.Control(edVolFilename)), ToUtf16Lossy(c.typed));
+    EXPECT_EQ(windowtest::TextOf(program.Control(ui_win32::IDC_edVolFilename)),
+              ToUtf16Lossy(c.typed));
   }
+
+  // A file chosen: an empty box then starts where that one was.
+  const std::string chosen = MakeFile("sub\\chosen.bxf", keydata::MinimumVolumeSize, 2);
+  program.Type(ui_win32::IDC_edVolFilename, chosen);
+  program.Click(ui_win32::IDC_pbBrowse1);
+  const HWND open = program.NextDialog();
+  ASSERT_NE(open, nullptr);
+  program.Answer(open, IDOK);
+  EXPECT_EQ(windowtest::TextOf(program.Control(ui_win32::IDC_edVolFilename)), ToUtf16Lossy(chosen));
+  program.Type(ui_win32::IDC_edRandomFilename, "");
+  program.Click(ui_win32::IDC_pbBrowse2);
+  const HWND data = program.NextDialog();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(windowtest::FolderShown(data), L"sub") << "not the folder last used";
+  program.Answer(data, IDCANCEL);
   EXPECT_TRUE(::IsWindow(program.Main()));
+}
+
+TEST_F(DesktopTest, AVolumeNamedOnTheCommandLineIsPutInTheBoxAndNothingMore) {
+  const std::string volume = MakeFile("my volume.bxf", keydata::MinimumVolumeSize, 4);
+  const Bytes before = ReadAll(volume);
+  const std::wstring wide = ToUtf16Lossy(volume);
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> arguments;
+    std::wstring shown;
+  };
+  const Case cases[] = {
+      {"as a drop on the icon passes it", {L"\"" + wide + L"\""}, wide},
+      {"relative, made full", {L"\"my volume.bxf\""}, wide},
+      {"after --", {L"--", L"\"" + wide + L"\""}, wide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program program(dir.Path().string(), c.arguments);
+    ASSERT_NE(program.Main(), nullptr);
+    EXPECT_NE(::GetDlgItem(program.Main(), ui_win32::IDC_edVolFilename), nullptr);
+    EXPECT_EQ(windowtest::TextOf(program.Control(ui_win32::IDC_edVolFilename)), c.shown);
+    EXPECT_TRUE(program.Messages(0).empty()) << "it ran something";
+  }
+  EXPECT_EQ(ReadAll(volume), before);
+
+  // Two volumes: the box holds one, and which one was meant is not guessed.
+  Program program(dir.Path().string(), {L"\"" + wide + L"\"", L"other.bxf"});
+  const HWND box = program.Main();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(::GetDlgItem(box, ui_win32::IDC_edVolFilename), nullptr) << "the window opened";
+  const windowtest::Message message = windowtest::ReadMessage(box);
+  const std::wstring unknown = L"Unknown argument: other.bxf\r\n\r\nUsage:";
+  EXPECT_EQ(message.text.substr(0, unknown.size()), unknown);
+  EXPECT_EQ(message.icon, windowtest::MessageIcon::Error);
+  program.Answer(box, IDOK);
+  EXPECT_EQ(program.WaitForExit(), 2u);
 }
 
 }  // namespace

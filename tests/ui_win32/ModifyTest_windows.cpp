@@ -1,7 +1,7 @@
 // Modify through the real window: each action's bytes and its one message, the question before
 // an irreversible write and each of its answers, the backup it may make, and messages that say
 // why a run failed.
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +41,10 @@ class ModifyTest : public testsupport::ModifierTest {
 
   // Starts a run of `action` on the volume and returns the question it asks, if any.
   HWND Start(Program& program, int action) {
-    program.Type(edVolFilename, volume);
-    program.Type(edRandomFilename, data);
+    program.Type(ui_win32::IDC_edVolFilename, volume);
+    program.Type(ui_win32::IDC_edRandomFilename, data);
     ::SendMessageW(program.Control(action), BM_CLICK, 0, 0);
-    program.Click(pbModify);
+    program.Click(ui_win32::IDC_pbModify);
     return program.NextDialog();
   }
 
@@ -70,18 +70,18 @@ TEST_F(ModifyTest, EachActionWritesWhatItSaysAndFinishes) {
     std::function<void(const Bytes& after)> check;
   };
   const Case cases[] = {
-      {rbSwapKeyBlocks, false,
+      {ui_win32::IDC_rbSwapKeyBlocks, false,
        [&](const Bytes& after) {
          EXPECT_EQ(FirstBlock(after), SecondBlock(before));
          EXPECT_EQ(SecondBlock(after), FirstBlock(before));
        }},
-      {rbPseudoRandomSecond, true,
+      {ui_win32::IDC_rbPseudoRandomSecond, true,
        [&](const Bytes& after) {
          EXPECT_EQ(FirstBlock(after), FirstBlock(before));
          EXPECT_NE(SecondBlock(after), SecondBlock(before));
          EXPECT_NE(SecondBlock(after), Bytes(keydata::KeyBlockSize, 0));
        }},
-      {rbRandomFromFile, true,
+      {ui_win32::IDC_rbRandomFromFile, true,
        [&](const Bytes& after) {
          EXPECT_EQ(FirstBlock(after), FirstBlock(before));
          EXPECT_EQ(SecondBlock(after), testsupport::Slice(dataBytes, 0, keydata::KeyBlockSize));
@@ -107,6 +107,7 @@ TEST_F(ModifyTest, EachActionWritesWhatItSaysAndFinishes) {
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, kFinished);
+    EXPECT_EQ(messages[0].icon, windowtest::MessageIcon::Information);
     const Bytes after = ReadAll(volume);
     c.check(after);
     EXPECT_EQ(OutsideKeyBlocks(after), OutsideKeyBlocks(before));
@@ -116,7 +117,7 @@ TEST_F(ModifyTest, EachActionWritesWhatItSaysAndFinishes) {
 TEST_F(ModifyTest, TheQuestionNamesTheVolumeAndDefaultsToCancel) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND dialog = Start(program, rbPseudoRandomSecond);
+  const HWND dialog = Start(program, ui_win32::IDC_rbPseudoRandomSecond);
   ASSERT_NE(dialog, nullptr);
   const Question question = windowtest::ReadQuestion(dialog);
   EXPECT_EQ(question.title, windowtest::kTitle);
@@ -131,8 +132,8 @@ TEST_F(ModifyTest, TheQuestionNamesTheVolumeAndDefaultsToCancel) {
   EXPECT_EQ(question.defaultAnswer, IDCANCEL);
   // Modal: the window takes no clicks meanwhile, not even those posted to it by a program.
   EXPECT_FALSE(::IsWindowEnabled(program.Main()));
-  program.Click(pbModify);
-  program.Click(pbClose);
+  program.Click(ui_win32::IDC_pbModify);
+  program.Click(ui_win32::IDC_pbClose);
   program.Answer(dialog, IDCANCEL);
   EXPECT_TRUE(program.Messages(0).empty()) << "a second run was started on the held volume";
   EXPECT_TRUE(::IsWindow(program.Main()));
@@ -168,7 +169,7 @@ TEST_F(ModifyTest, EveryWayOfCancellingWritesNothing) {
     SCOPED_TRACE(c.what);
     Program program(dir.Path().string());
     ASSERT_NE(program.Main(), nullptr);
-    const HWND question = Start(program, rbRandomFromFile);
+    const HWND question = Start(program, ui_win32::IDC_rbRandomFromFile);
     ASSERT_NE(question, nullptr);
     c.answer(program, question);
     EXPECT_TRUE(windowtest::WaitUntil([&] { return !::IsWindow(question); }));
@@ -179,22 +180,51 @@ TEST_F(ModifyTest, EveryWayOfCancellingWritesNothing) {
   }
 }
 
+// The save dialog starts in the volume's folder with the volume's name and .keys offered. Beyond
+// MAX_PATH, where wine's dialog faults, it starts in the user's documents instead, never in the
+// program's folder; the backup is made where the user chose.
 TEST_F(ModifyTest, BackUpAndOverwriteKeepsTheBlocksInAFileOfTheUsersChoice) {
-  Program program(dir.Path().string());
-  ASSERT_NE(program.Main(), nullptr);
-  const HWND save = StartBackup(program, rbPseudoRandomSecond);
-  ASSERT_NE(save, nullptr);
-  EXPECT_EQ(windowtest::TextOf(save), L"Back Up the Key Blocks");
-  // In the volume's folder, the volume's name and .keys offered.
-  EXPECT_EQ(windowtest::FolderShown(save), dir.Path().filename().wstring());
-  EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), L"volume.bxf.keys");
-  program.Answer(save, IDOK);
-  const std::vector<Message> messages = program.Messages(1);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, kFinished);
-  EXPECT_EQ(ReadAll(dir.File("volume.bxf.keys")),
-            testsupport::Slice(before, 0, keydata::BackupSize));
-  EXPECT_NE(SecondBlock(ReadAll(volume)), SecondBlock(before));
+  std::wstring deep = dir.Path().wstring();
+  while (deep.size() <= MAX_PATH) {
+    deep += L"\\" + std::wstring(50, L'g');
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+  }
+  wchar_t documents[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(
+      ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)));
+  struct Case {
+    const char* what;
+    std::string volume;
+    std::wstring folderShown;
+    std::wstring offered;
+    std::string backup;
+  };
+  const Case cases[] = {
+      {"beside the volume", volume, dir.Path().filename().wstring(), L"volume.bxf.keys",
+       dir.File("volume.bxf.keys")},
+      {"a volume beyond MAX_PATH", platform::ToUtf8(deep + L"\\deep.bxf"), L"Documents",
+       L"deep.bxf.keys", platform::ToUtf8(std::wstring(documents) + L"\\deep.bxf.keys")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    volume = c.volume;
+    testsupport::WriteAll("\\\\?\\" + volume, before);
+    std::filesystem::remove(std::filesystem::u8path(c.backup));
+    Program program(dir.Path().string());
+    ASSERT_NE(program.Main(), nullptr);
+    const HWND save = StartBackup(program, ui_win32::IDC_rbPseudoRandomSecond);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(windowtest::TextOf(save), L"Back Up the Key Blocks");
+    EXPECT_EQ(windowtest::FolderShown(save), c.folderShown);
+    EXPECT_EQ(windowtest::TextOf(windowtest::FileNameBox(save)), c.offered);
+    program.Answer(save, IDOK);
+    const std::vector<Message> messages = program.Messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, kFinished);
+    EXPECT_EQ(ReadAll(c.backup), testsupport::Slice(before, 0, keydata::BackupSize));
+    EXPECT_NE(SecondBlock(ReadAll("\\\\?\\" + volume)), SecondBlock(before));
+  }
+  std::filesystem::remove(std::filesystem::u8path(cases[1].backup));
 }
 
 TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
@@ -202,7 +232,7 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   const Bytes takenBefore = ReadAll(taken);
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  const HWND save = StartBackup(program, rbRandomFromFile);
+  const HWND save = StartBackup(program, ui_win32::IDC_rbRandomFromFile);
   ASSERT_NE(save, nullptr);
   ::SendMessageW(windowtest::FileNameBox(save), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(L"taken.keys"));
@@ -226,24 +256,31 @@ TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
     std::wstring message;
   };
   const Case cases[] = {
-      {"no volume named", "", "", L"Volume file \"\" does not exist"},
+      {"no volume named", "", "", L"No volume file named"},
+      {"a folder", dir.Path().string(), "",
+       L"\"" + dir.Path().wstring() + L"\" is a folder, not a volume file"},
+      {"nothing there", missing, "",
+       L"Volume file \"" + ToUtf16Lossy(missing) + L"\" does not exist"},
+      {"no data file named", volume, "",
+       L"Unable to open file containing random data:\r\n(no file named)\r\n\r\n" +
+           ToUtf16Lossy(std::make_error_code(std::errc::no_such_file_or_directory).message())},
       {"a missing data file", volume, missing,
        L"Unable to open file containing random data:\r\n" + ToUtf16Lossy(missing) + L"\r\n\r\n" +
            ToUtf16Lossy(std::make_error_code(std::errc::no_such_file_or_directory).message())},
   };
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
-  ::SendMessageW(program.Control(rbRandomFromFile), BM_CLICK, 0, 0);
+  ::SendMessageW(program.Control(ui_win32::IDC_rbRandomFromFile), BM_CLICK, 0, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    program.Type(edVolFilename, c.volume);
-    program.Type(edRandomFilename, c.data);
-    program.Click(pbModify);
+    program.Type(ui_win32::IDC_edVolFilename, c.volume);
+    program.Type(ui_win32::IDC_edRandomFilename, c.data);
+    program.Click(ui_win32::IDC_pbModify);
     const std::vector<Message> messages = program.Messages(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, c.message);
     EXPECT_EQ(messages[0].title, windowtest::kTitle);
-    EXPECT_FALSE(messages[0].hasIcon);
+    EXPECT_EQ(messages[0].icon, windowtest::MessageIcon::Error);
     EXPECT_EQ(messages[0].buttons, 1);
   }
   EXPECT_EQ(ReadAll(volume), before);

@@ -11,22 +11,23 @@ namespace windowtest {
 namespace {
 
 constexpr int kMessageText = 0xFFFF;  // a message box's text
-constexpr int kMessageIcon = 0x14;    // and its icon, when it has one
 
-// A visible top-level dialog of process `pid` owned by `owner` (null: owned by nobody).
-HWND FindDialog(DWORD pid, HWND owner) {
+// A visible top-level dialog of process `pid` owned by `owner` (null: owned by nobody), other
+// than `except`.
+HWND FindDialog(DWORD pid, HWND owner, HWND except = nullptr) {
   struct Search {
     DWORD pid;
     HWND owner;
+    HWND except;
     HWND found;
-  } search{pid, owner, nullptr};
+  } search{pid, owner, except, nullptr};
   ::EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
         DWORD owning = 0;
         ::GetWindowThreadProcessId(window, &owning);
-        if (owning == s.pid && ::IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
-            ::GetWindow(window, GW_OWNER) == s.owner) {
+        if (owning == s.pid && window != s.except && ::IsWindowVisible(window) &&
+            ClassOf(window) == L"#32770" && ::GetWindow(window, GW_OWNER) == s.owner) {
           s.found = window;
           return FALSE;
         }
@@ -37,6 +38,32 @@ HWND FindDialog(DWORD pid, HWND owner) {
 }
 
 }  // namespace
+
+std::map<COLORREF, int> ColoursShown(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  const HDC screen = ::GetDC(nullptr);
+  const HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  std::map<COLORREF, int> counts;
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) {
+    const std::uint32_t p = pixels[i];
+    ++counts[RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)];
+  }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return counts;
+}
 
 std::wstring TextOf(HWND window) {
   const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
@@ -82,11 +109,48 @@ bool WaitUntil(const std::function<bool()>& done) {
   return WaitFor([&] { return done() ? ::GetDesktopWindow() : nullptr; }) != nullptr;
 }
 
+namespace {
+
+// The box's icon, by how it looks on the screen: the system's failure icon is red, its news
+// icon blue. (Its handle is of no use here: wine keeps an icon's pictures in the process that
+// loaded it.)
+MessageIcon IconOf(HWND box) {
+  HWND control = nullptr;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM found) -> BOOL {
+        if (ClassOf(child) != L"Static" ||
+            (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
+          return TRUE;
+        }
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&control));
+  if (control == nullptr || !::IsWindowVisible(control)) return MessageIcon::None;
+  MessageIcon icon = MessageIcon::None;
+  // Until the box has been drawn.
+  WaitUntil([&] {
+    int red = 0;
+    int blue = 0;
+    for (const auto& [colour, count] : ColoursShown(control)) {
+      const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+      if (r > g + 60 && r > b + 60) red += count;
+      if (b > r + 60) blue += count;
+    }
+    icon = red > 4 * blue && red > 20    ? MessageIcon::Error
+           : blue > 4 * red && blue > 20 ? MessageIcon::Information
+           : red + blue > 20             ? MessageIcon::Other
+                                         : MessageIcon::None;
+    return icon != MessageIcon::None;
+  });
+  return icon;
+}
+
+}  // namespace
+
 Message ReadMessage(HWND box) {
-  Message message{TextOf(box), TextOf(::GetDlgItem(box, kMessageText)),
-                  ::GetDlgItem(box, kMessageIcon) != nullptr &&
-                      ::IsWindowVisible(::GetDlgItem(box, kMessageIcon)),
-                  0};
+  Message message{TextOf(box), TextOf(::GetDlgItem(box, kMessageText)), IconOf(box), 0};
   ::EnumChildWindows(
       box,
       [](HWND child, LPARAM count) -> BOOL {
@@ -197,7 +261,7 @@ void Program::Activate() {
 
 HWND Program::NextDialog(HWND owner) {
   const HWND from = owner != nullptr ? owner : Main();
-  return WaitFor([&] { return FindDialog(process_.dwProcessId, from); });
+  return WaitFor([&] { return FindDialog(process_.dwProcessId, from, beside_); });
 }
 
 void Program::Answer(HWND dialog, int id) {
@@ -216,7 +280,9 @@ std::vector<Message> Program::Messages(int expected) {
   }
   // No further box may follow.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (FindDialog(process_.dwProcessId, Main()) != nullptr) shown.push_back({L"", L"(more)"});
+  if (FindDialog(process_.dwProcessId, Main(), beside_) != nullptr) {
+    shown.push_back({L"", L"(more)"});
+  }
   return shown;
 }
 

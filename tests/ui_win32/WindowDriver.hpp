@@ -2,7 +2,7 @@
 // clicks and keys would drive it, and what it shows read back through the system.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <functional>
 #include <map>
@@ -23,11 +23,17 @@ HWND ChildWithText(HWND parent, const std::wstring& text);
 HWND WaitFor(const std::function<HWND()>& find);
 bool WaitUntil(const std::function<bool()>& done);
 
-// A message box's text, title and buttons.
+// The icon a message box shows: the system's own for a failure or for news, or none.
+enum class MessageIcon { None, Information, Error, Other };
+
+// How often each colour is drawn in `window`'s area of the screen.
+std::map<COLORREF, int> ColoursShown(HWND window);
+
+// A message box's text, title, icon and buttons.
 struct Message {
   std::wstring title;
   std::wstring text;
-  bool hasIcon = false;
+  MessageIcon icon = MessageIcon::None;
   int buttons = 0;
 };
 Message ReadMessage(HWND box);
@@ -84,9 +90,14 @@ class Program {
 
   DWORD WaitForExit();
 
+  // A window of the program that stays open beside the main one (the README viewer), and is no
+  // dialog that NextDialog and Messages wait for.
+  void Beside(HWND window) { beside_ = window; }
+
  private:
   PROCESS_INFORMATION process_{};
   HWND main_ = nullptr;
+  HWND beside_ = nullptr;
 };
 
 }  // namespace windowtest

@@ -2,12 +2,11 @@
 // warning's colour, where the file dialogs open, what a drop on a path box does (real drop data),
 // and the icons taken from a copy of the program given an icon resource. (The window's own are
 // not asked of it from here: wine answers no WM_GETICON from another process.)
-#include <windows.h>
-// After windows.h, which they need.
-#include <shlobj.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -98,12 +97,15 @@ TEST(DialogStartTest, NoFolderTheDialogsCannotTake) {
   const testsupport::TempDir dir;
   const std::wstring base = dir.Path().wstring();
   ::CreateDirectoryW((base + L"\\sub").c_str(), nullptr);
+  const std::wstring fallback = base + L"\\documents";
   const std::wstring longFolder = MakeLongFolder(base);
   ASSERT_FALSE(longFolder.empty());
   const std::string longName(MAX_PATH, 'n');
   const CurrentFolder current(base);
   ASSERT_TRUE(current.IsSet());
   const auto utf8 = [](const std::wstring& path) { return std::filesystem::path(path).string(); };
+  std::string slashed = utf8(base);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
 
   struct Case {
     const char* what;
@@ -113,25 +115,29 @@ TEST(DialogStartTest, NoFolderTheDialogsCannotTake) {
     std::wstring expectedName;
   };
   const Case cases[] = {
-      {"no folder", "", "v.bxf", base, L"v.bxf"},
+      {"no path", "", "", fallback, L""},
+      {"a name alone", "", "v.bxf", base + L"\\", L"v.bxf"},
       {"a relative folder", "sub\\", "v.bxf", base + L"\\sub\\", L"v.bxf"},
       {"a short folder written long", utf8(L"\\\\?\\" + base + L"\\sub"), "", base + L"\\sub", L""},
-      {"a folder beyond MAX_PATH", utf8(longFolder + L"\\"), "v.bxf", base, L"v.bxf"},
-      {"the same written long", utf8(L"\\\\?\\" + longFolder), "v.bxf", base, L"v.bxf"},
       {"a name of MAX_PATH characters", utf8(base), longName, base, L""},
+      {"a folder beyond MAX_PATH", utf8(longFolder + L"\\"), "v.bxf", fallback, L"v.bxf"},
+      {"the same written long", utf8(L"\\\\?\\" + longFolder), "v.bxf", fallback, L"v.bxf"},
+      // The open dialog's preset splits at "\\" and ":" alone: the rest of the folder is in the
+      // name, and joins the folder here.
+      {"slashes, as the preset splits them", slashed.substr(0, 2), slashed.substr(2) + "/sub/v.bxf",
+       base + L"\\sub\\", L"v.bxf"},
+      {"slashes, as the backup's suggestion splits them", slashed + "/sub/", "v.bxf.keys",
+       base + L"\\sub\\", L"v.bxf.keys"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ui_win32::DialogStart start = ui_win32::DialogStartFor(c.folder, c.fileName);
+    const ui_win32::DialogStart start = ui_win32::DialogStartFor(c.folder, c.fileName, fallback);
     EXPECT_EQ(start.folder, c.expectedFolder);
     EXPECT_EQ(start.fileName, c.expectedName);
   }
 
-  // A current folder beyond MAX_PATH as well: the dialog's own choice.
-  const CurrentFolder deep(L"\\\\?\\" + longFolder);
-  if (deep.IsSet()) {
-    EXPECT_EQ(ui_win32::DialogStartFor(utf8(longFolder), "v.bxf").folder, L"");
-  }
+  // A fallback too long as well: the dialog's own choice.
+  EXPECT_EQ(ui_win32::DialogStartFor("", "", longFolder).folder, L"");
 }
 
 // Drop data as the file manager hands it over: a DROPFILES header, then the paths, each ended by a

@@ -1,8 +1,6 @@
 // The window as the form lays it out: its controls, their captions, names and tab order, the
 // warning's colour as drawn on the screen, its icon, and Escape ending it.
-#include <windows.h>
-// After windows.h, which they need.
-#include <oleacc.h>
+#include "platform/WindowsApi.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +68,10 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr) << "no window appeared";
   EXPECT_EQ(TextOf(program.Main()), windowtest::kTitle);
+  // A minimize box, and the form's fixed size.
+  const LONG frame = ::GetWindowLongW(program.Main(), GWL_STYLE);
+  EXPECT_NE(frame & WS_MINIMIZEBOX, 0);
+  EXPECT_EQ(frame & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
 
   struct Control {
     int id;
@@ -79,28 +81,29 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
     const wchar_t* accessibleName;  // what a screen reader says it is
   };
   const Control controls[] = {
-      {Label3, L"Static", -1,
+      {ui_win32::IDC_Label3, L"Static", -1,
        L"PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN "
        L"\"README.TXT\" *BEFORE* USING THIS PROGRAM",
        L"PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN "
        L"\"README.TXT\" *BEFORE* USING THIS PROGRAM"},
-      {Label1, L"Static", -1, L"Veilbox &volume file:", L"Veilbox volume file:"},
-      {edVolFilename, L"Edit", -1, L"", L"Veilbox volume file:"},
-      {pbBrowse1, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the volume file"},
-      {rbRandomOptions, L"Button", BS_GROUPBOX, L"Obtain random data from:",
+      {ui_win32::IDC_Label1, L"Static", -1, L"Veilbox &volume file:", L"Veilbox volume file:"},
+      {ui_win32::IDC_edVolFilename, L"Edit", -1, L"", L"Veilbox volume file:"},
+      {ui_win32::IDC_pbBrowse1, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the volume file"},
+      {ui_win32::IDC_rbRandomOptions, L"Button", BS_GROUPBOX, L"Obtain random data from:",
        L"Obtain random data from:"},
-      {rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks", L"Swap key blocks"},
-      {rbPseudoRandomSecond, L"Button", BS_AUTORADIOBUTTON,
+      {ui_win32::IDC_rbSwapKeyBlocks, L"Button", BS_AUTORADIOBUTTON, L"&Swap key blocks",
+       L"Swap key blocks"},
+      {ui_win32::IDC_rbPseudoRandomSecond, L"Button", BS_AUTORADIOBUTTON,
        L"&Replace second block with pseudorandom data",
        L"Replace second block with pseudorandom data"},
-      {rbRandomFromFile, L"Button", BS_AUTORADIOBUTTON,
+      {ui_win32::IDC_rbRandomFromFile, L"Button", BS_AUTORADIOBUTTON,
        L"R&eplace second block with data from file", L"Replace second block with data from file"},
-      {Label2, L"Static", -1, L"&Data filename:", L"Data filename:"},
-      {edRandomFilename, L"Edit", -1, L"", L"Data filename:"},
-      {pbBrowse2, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the data file"},
-      {pbModify, L"Button", BS_DEFPUSHBUTTON, L"&Modify", L"Modify"},
-      {pbClose, L"Button", BS_PUSHBUTTON, L"Close", L"Close"},
-      {lblVersion, L"Static", -1, L"" TEST_VERSION_LABEL, L"" TEST_VERSION_LABEL},
+      {ui_win32::IDC_Label2, L"Static", -1, L"&Data filename:", L"Data filename:"},
+      {ui_win32::IDC_edRandomFilename, L"Edit", -1, L"", L"Data filename:"},
+      {ui_win32::IDC_pbBrowse2, L"Button", BS_PUSHBUTTON, L"...", L"Browse for the data file"},
+      {ui_win32::IDC_pbModify, L"Button", BS_DEFPUSHBUTTON, L"&Modify", L"Modify"},
+      {ui_win32::IDC_pbClose, L"Button", BS_PUSHBUTTON, L"Close", L"Close"},
+      {ui_win32::IDC_lblVersion, L"Static", -1, L"" TEST_VERSION_LABEL, L"" TEST_VERSION_LABEL},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.id);
@@ -115,14 +118,14 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
     // No caption is clipped: its text, in its own font, fits its control.
     if (*c.caption != L'\0' && c.className != std::wstring(L"Edit")) {
       const HDC context = ::GetDC(control);
-      const HFONT font = DialogFont(c.id == Label3);
+      const HFONT font = DialogFont(c.id == ui_win32::IDC_Label3);
       const HGDIOBJ old = ::SelectObject(context, font);
       RECT room{};
       ::GetClientRect(control, &room);
       const bool isCheck = c.type == BS_AUTORADIOBUTTON;
       RECT needed{0, 0, room.right - (isCheck ? ::GetSystemMetrics(SM_CXMENUCHECK) + 4 : 0), 0};
       ::DrawTextW(context, c.caption, -1, &needed,
-                  DT_CALCRECT | (c.id == Label3 ? DT_WORDBREAK : DT_SINGLELINE));
+                  DT_CALCRECT | (c.id == ui_win32::IDC_Label3 ? DT_WORDBREAK : DT_SINGLELINE));
       ::SelectObject(context, old);
       ::DeleteObject(font);
       ::ReleaseDC(control, context);
@@ -132,48 +135,24 @@ TEST_F(WindowTest, ControlsAreThoseOfTheForm) {
     }
   }
   // A named button is otherwise what the system makes of a button.
-  EXPECT_NE(AccessibleOf(program.Control(pbBrowse1)).role, 0);
-  EXPECT_EQ(AccessibleOf(program.Control(pbBrowse1)).role,
-            AccessibleOf(program.Control(pbModify)).role);
+  EXPECT_NE(AccessibleOf(program.Control(ui_win32::IDC_pbBrowse1)).role, 0);
+  EXPECT_EQ(AccessibleOf(program.Control(ui_win32::IDC_pbBrowse1)).role,
+            AccessibleOf(program.Control(ui_win32::IDC_pbModify)).role);
 
-  EXPECT_EQ(LOWORD(::SendMessageW(program.Main(), DM_GETDEFID, 0, 0)), pbModify);
-  EXPECT_EQ(::SendMessageW(program.Control(rbSwapKeyBlocks), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(LOWORD(::SendMessageW(program.Main(), DM_GETDEFID, 0, 0)), ui_win32::IDC_pbModify);
+  EXPECT_EQ(::SendMessageW(program.Control(ui_win32::IDC_rbSwapKeyBlocks), BM_GETCHECK, 0, 0),
+            BST_CHECKED);
 
   // The tab order of the form; the radio buttons are one stop.
-  const int order[] = {edVolFilename, pbBrowse1, rbSwapKeyBlocks, edRandomFilename,
-                       pbBrowse2,     pbModify,  pbClose,         edVolFilename};
+  const int order[] = {ui_win32::IDC_edVolFilename,   ui_win32::IDC_pbBrowse1,
+                       ui_win32::IDC_rbSwapKeyBlocks, ui_win32::IDC_edRandomFilename,
+                       ui_win32::IDC_pbBrowse2,       ui_win32::IDC_pbModify,
+                       ui_win32::IDC_pbClose,         ui_win32::IDC_edVolFilename};
   HWND current = program.Control(order[0]);
   for (std::size_t i = 1; i < std::size(order); ++i) {
     current = ::GetNextDlgTabItem(program.Main(), current, FALSE);
     EXPECT_EQ(::GetDlgCtrlID(current), order[i]) << "after " << order[i - 1];
   }
-}
-
-// How often each colour is drawn in `window`'s area of the screen.
-std::map<COLORREF, int> ColoursShown(HWND window) {
-  RECT rect{};
-  ::GetWindowRect(window, &rect);
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  const HDC screen = ::GetDC(nullptr);
-  const HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  std::map<COLORREF, int> counts;
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  for (int i = 0; i < width * height; ++i) {
-    const std::uint32_t p = pixels[i];
-    ++counts[RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)];
-  }
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return counts;
 }
 
 // The colour the most pixels other than the background's have.
@@ -193,7 +172,8 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   COLORREF warning = background;
   // Until the first paint has landed.
   windowtest::WaitUntil([&] {
-    warning = TextColour(ColoursShown(program.Control(Label3)), background);
+    warning =
+        TextColour(windowtest::ColoursShown(program.Control(ui_win32::IDC_Label3)), background);
     return warning != background;
   });
   EXPECT_GE(ui_win32::ContrastRatio(warning, background), ui_win32::kMinimumContrast)
@@ -201,7 +181,7 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   EXPECT_GT(GetRValue(warning), 2 * GetGValue(warning)) << "not red: " << std::hex << warning;
   EXPECT_EQ(GetGValue(warning), GetBValue(warning)) << "not red: " << std::hex << warning;
   // A caption beside it is drawn in the ordinary text colour.
-  EXPECT_EQ(TextColour(ColoursShown(program.Control(Label1)), background),
+  EXPECT_EQ(TextColour(windowtest::ColoursShown(program.Control(ui_win32::IDC_Label1)), background),
             ::GetSysColor(COLOR_WINDOWTEXT));
 }
 
@@ -209,8 +189,8 @@ TEST_F(WindowTest, EscapeEndsTheProgram) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
   program.Activate();
-  ::PostMessageW(program.Control(edVolFilename), WM_KEYDOWN, VK_ESCAPE, 0);
-  ::PostMessageW(program.Control(edVolFilename), WM_KEYUP, VK_ESCAPE, 0);
+  ::PostMessageW(program.Control(ui_win32::IDC_edVolFilename), WM_KEYDOWN, VK_ESCAPE, 0);
+  ::PostMessageW(program.Control(ui_win32::IDC_edVolFilename), WM_KEYUP, VK_ESCAPE, 0);
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 

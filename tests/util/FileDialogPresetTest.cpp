@@ -13,7 +13,6 @@ namespace {
 
 using util::DialogPreset;
 using util::DialogPresetFor;
-using util::PathDelimiters;
 
 struct PresetCase {
   const char* name;
@@ -48,7 +47,7 @@ TEST_F(FileDialogPresetTest, SlashDelimitedPaths) {
   };
   for (const PresetCase& c : cases) {
     const DialogPreset expected{Resolve(c.expected.fileName), Resolve(c.expected.initialDir)};
-    EXPECT_EQ(DialogPresetFor(Resolve(c.path), PathDelimiters::Slash), expected) << c.name;
+    EXPECT_EQ(DialogPresetFor(Resolve(c.path), platform::PathStyle::Posix), expected) << c.name;
   }
 }
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-using util::PathDelimiters;
 using util::PathPreset;
 using util::PathPresetFor;
 
@@ -32,7 +31,7 @@ TEST(PathPresetTest, BackslashAndColonDelimitedPaths) {
   // None of these folders exists: a network share is never looked up.
   const auto noFolders = [](const std::string&) { return false; };
   for (const Case& c : cases) {
-    EXPECT_EQ(PathPresetFor(c.path, PathDelimiters::BackslashAndColon, noFolders), c.expected)
+    EXPECT_EQ(PathPresetFor(c.path, platform::PathStyle::BackslashAndColon, noFolders), c.expected)
         << c.what;
   }
 }
@@ -40,10 +39,9 @@ TEST(PathPresetTest, BackslashAndColonDelimitedPaths) {
 TEST(PathPresetTest, AnExistingFolderIsTheFolderItself) {
   testsupport::TempDir dir;
   const std::string folder = dir.Path().string();
-  EXPECT_EQ(PathPresetFor("  " + folder + " ", util::kNativePathDelimiters),
-            (PathPreset{"", folder}));
+  EXPECT_EQ(PathPresetFor("  " + folder + " ", util::kPresetPathStyle), (PathPreset{"", folder}));
   const std::string missing = (dir.Path() / "missing" / "vol.bxf").string();
-  const PathPreset split = PathPresetFor(missing, util::kNativePathDelimiters);
+  const PathPreset split = PathPresetFor(missing, util::kPresetPathStyle);
   EXPECT_EQ(split.fileName, "vol.bxf");
   EXPECT_EQ(split.initialDir + split.fileName, missing);
 }

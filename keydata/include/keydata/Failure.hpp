@@ -13,7 +13,7 @@
 namespace keydata {
 
 enum class FailureKind {
-  VolumeDoesNotExist,  // the path names nothing, or a folder
+  VolumeDoesNotExist,  // the path names nothing
   UnableToOpenVolume,
   UnableToReadVolume,
   UnableToWriteVolume,
@@ -32,7 +32,16 @@ enum class FailureKind {
   UnableToReadFile,
   FileTooSmall,
   NoFingerprint,
+  NoVolumeNamed,   // the volume's path is empty: a box left empty
+  VolumeIsFolder,  // the volume's path names a folder
 };
+
+// Whether the volume's path names no file that could be opened at all: empty, a folder, or
+// nothing there.
+inline bool NamesNoVolume(FailureKind kind) {
+  return kind == FailureKind::VolumeDoesNotExist || kind == FailureKind::NoVolumeNamed ||
+         kind == FailureKind::VolumeIsFolder;
+}
 
 struct Failure {
   FailureKind kind = FailureKind::UnableToOpenVolume;
@@ -60,12 +69,14 @@ using Outcome = std::optional<Failure>;
 using ShowPath = std::function<std::string(const std::string& path)>;
 
 // The failure's message, the path laid out in it: after the fixed text on a line of its own
-// ("Unable to open volume file:" + lineBreak + path), or quoted within it for a volume that does
-// not exist. A kept backup adds a line that names it. The reason is not included.
+// ("Unable to open volume file:" + lineBreak + path), where a path left empty reads "(no file
+// named)" unless `showPath` shows it; or quoted within it for a volume that does not exist or is a
+// folder. A kept backup adds a line that names it. The reason is not included.
 std::string Describe(const Failure& failure, std::string_view lineBreak,
                      const ShowPath& showPath = {});
 
-// The message as the window's notifier takes it: the path after a CR LF.
+// The message as the window's notifier takes it: the path after a CR LF, as it is (an empty one
+// as nothing at all).
 std::string NotifyText(const Failure& failure);
 
 }  // namespace keydata

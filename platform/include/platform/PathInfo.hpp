@@ -8,13 +8,6 @@
 
 namespace platform {
 
-// The characters that end a path's folder part.
-#if defined(_WIN32)
-inline constexpr char kPathDelimiters[] = "\\/:";
-#else
-inline constexpr char kPathDelimiters[] = "/";
-#endif
-
 // The identity of the file `path` names now (symbolic links followed).
 [[nodiscard]] std::error_code IdentityOf(const std::string& path, FileId& id) noexcept;
 

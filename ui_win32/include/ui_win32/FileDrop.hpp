@@ -3,7 +3,7 @@
 // could not say which one was meant.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 namespace ui_win32 {
 

@@ -3,7 +3,7 @@
 // mean Cancel, and so does a dialog that cannot be shown.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include <string>
 

@@ -1,50 +1,23 @@
-// Owners of the Windows handles the window holds: each releases its handle exactly once, with the
-// call that kind of handle needs, when the owner goes; owners move and never copy.
+// Owners of the Windows objects the window holds, each of the one kind (platform/Owned.hpp) or,
+// for a device context and COM, of its own.
 #pragma once
 
-#include <windows.h>
-// After windows.h, which they need.
-#include <objbase.h>
-#include <shellapi.h>
+#include "platform/WindowsApi.hpp"
 
 #include <utility>
 
+#include "platform/Owned.hpp"
+
 namespace ui_win32 {
 
-template <typename Handle, auto Release>
-class Owned {
- public:
-  Owned() noexcept = default;
-  explicit Owned(Handle handle) noexcept : handle_(handle) {}
-  ~Owned() { Reset(); }
-  Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Owned& operator=(Owned&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
+using platform::win32::OwnedBy;
 
-  Handle Get() const noexcept { return handle_; }
-  explicit operator bool() const noexcept { return handle_ != nullptr; }
-  void Reset(Handle handle = nullptr) noexcept {
-    if (handle_ != nullptr) static_cast<void>(Release(handle_));
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = nullptr;
-};
-
-using Font = Owned<HFONT, &::DeleteObject>;
-using Icon = Owned<HICON, &::DestroyIcon>;
+using Font = OwnedBy<HFONT, &::DeleteObject>;
+using Icon = OwnedBy<HICON, &::DestroyIcon>;
 // The files of one drop, as WM_DROPFILES hands them over.
-using DroppedFiles = Owned<HDROP, &::DragFinish>;
+using DroppedFiles = OwnedBy<HDROP, &::DragFinish>;
 // What CommandLineToArgvW returns.
-using ArgumentList = Owned<LPWSTR*, &::LocalFree>;
+using ArgumentList = platform::win32::LocalMemory<LPWSTR*>;
 
 // A window's device context, from GetDC, for as long as the object lives; a font selected into it
 // through Select is taken out again first.

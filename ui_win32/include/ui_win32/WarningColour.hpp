@@ -6,7 +6,7 @@
 // darker red that does, and only on a background too dark for any red the least lightened red.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 namespace ui_win32 {
 

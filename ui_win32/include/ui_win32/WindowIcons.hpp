@@ -2,7 +2,7 @@
 // window's DPI asks for. A program built without the icon resource keeps the system's default.
 #pragma once
 
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "ui_win32/Owners.hpp"
 

@@ -16,8 +16,7 @@ struct DialogPreset {
 };
 
 // The rules of PathPresetFor on a QString, with Qt's own folder test.
-DialogPreset DialogPresetFor(const QString& path,
-                             PathDelimiters delimiters = kNativePathDelimiters);
+DialogPreset DialogPresetFor(const QString& path, platform::PathStyle style = kPresetPathStyle);
 
 // Sets a QFileDialog's starting folder and file name from `path`; any other object, or none, is
 // left alone. An empty starting folder is the current folder, and a relative one is taken from

@@ -5,16 +5,17 @@
 #include <functional>
 #include <string>
 
+#include "platform/Path.hpp"
+
 namespace util {
 
-// The characters that end a folder in a path: the slash on Linux; the backslash and a drive
-// letter's colon on Windows.
-enum class PathDelimiters { Slash, BackslashAndColon };
-
+// The characters that end a folder in a typed path: the slash on Linux; on Windows the backslash
+// and a drive letter's colon, as the form's dialogs have always split it (a slash is a name
+// character there).
 #if defined(_WIN32)
-inline constexpr PathDelimiters kNativePathDelimiters = PathDelimiters::BackslashAndColon;
+inline constexpr platform::PathStyle kPresetPathStyle = platform::PathStyle::BackslashAndColon;
 #else
-inline constexpr PathDelimiters kNativePathDelimiters = PathDelimiters::Slash;
+inline constexpr platform::PathStyle kPresetPathStyle = platform::PathStyle::Posix;
 #endif
 
 struct PathPreset {
@@ -28,11 +29,10 @@ using IsDirectory = std::function<bool(const std::string& path)>;
 
 // Trims characters of code 32 or below from both ends of the UTF-8 `path`; an existing folder
 // gives that folder and no file name; anything else is split after its last delimiter.
-PathPreset PathPresetFor(const std::string& path, PathDelimiters delimiters,
+PathPreset PathPresetFor(const std::string& path, platform::PathStyle style,
                          const IsDirectory& isDirectory);
 
 // The same, asking the file system whether the trimmed path is a folder.
-PathPreset PathPresetFor(const std::string& path,
-                         PathDelimiters delimiters = kNativePathDelimiters);
+PathPreset PathPresetFor(const std::string& path, platform::PathStyle style = kPresetPathStyle);
 
 }  // namespace util
