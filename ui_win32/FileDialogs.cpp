@@ -54,10 +54,10 @@ std::optional<std::string> RunDialog(OPENFILENAMEW& dialog, const std::string& f
   // Strictly, as every path: a name that is not valid UTF-16 would reach another file.
   std::string path;
   if (platform::ToUtf8Strict(file.data(), path)) return std::nullopt;
-  std::wstring folder;
+  std::wstring chosenFolder;
   if (!platform::ToUtf16Strict(platform::SplitPath(path, platform::PathStyle::Windows).folder,
-                               folder)) {
-    LastFolder() = folder;
+                               chosenFolder)) {
+    LastFolder() = chosenFolder;
   }
   return path;
 }
