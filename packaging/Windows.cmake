@@ -1,5 +1,6 @@
 # What ships for Windows: a zip and a setup program (CPack's ZIP and NSIS generators), each with
-# both programs stripped, README.TXT and LICENSE.txt with Windows line ends. The debug information
+# both programs stripped, README.TXT, LICENSE.txt and THIRD-PARTY-NOTICES.txt (the licences of
+# what is compiled in) with Windows line ends. The debug information
 # stays in the build folder, beside each program as NAME.exe.debug, which the shipped program
 # names in its .gnu_debuglink section.
 
@@ -13,15 +14,19 @@ function(veilbox_windows_text source name)
 endfunction()
 veilbox_windows_text(${PROJECT_SOURCE_DIR}/README.TXT README.TXT)
 veilbox_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+veilbox_windows_text(${CMAKE_CURRENT_LIST_DIR}/windows/THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES.txt)
 
-# The installed copy is stripped; the build's copy keeps its symbols for the debugger.
+# The installed copy is stripped; the build's copy keeps its symbols for the debugger. objcopy
+# writes the time it runs into a PE header, or SOURCE_DATE_EPOCH where that is set: given 0, the
+# header keeps the link's none, and each copy, with the debug file's checksum, the same bytes.
 foreach(program veilbox-keydata-swapper veilbox-keydata)
   install(CODE "
     set(built \"$<TARGET_FILE:${program}>\")
     set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:${program}>\")
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \${built} \${built}.debug
+    set(objcopy \"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=0 \"${CMAKE_OBJCOPY}\")
+    execute_process(COMMAND \${objcopy} --only-keep-debug \${built} \${built}.debug
                     COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all --add-gnu-debuglink=\${built}.debug
+    execute_process(COMMAND \${objcopy} --strip-all --add-gnu-debuglink=\${built}.debug
                             \${installed} COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
 
