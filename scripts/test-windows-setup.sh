@@ -190,6 +190,17 @@ run_setup 0 "$setup" /AllUsers /AddToPath "/D=$folder"
 check_installed system "$folder" "$version"
 check_signature "$(unix_path "$folder")/Uninstall.exe"
 check_signature "$(unix_path "$folder")/veilbox-keydata.exe"
+# README.TXT as built for Windows: the Windows sections first, none for Linux.
+readme=$(tr -d '\r' <"$(unix_path "$folder")/README.TXT")
+[ "$(grep -m1 -x '[A-Z][A-Z :]*' <<<"$(tail -n +3 <<<"$readme")")" = "ON WINDOWS: INSTALLING" ] &&
+  ! grep -q '^ON LINUX:' <<<"$readme" || fail "the installed README.TXT is not the one for Windows"
+# The version block Explorer shows in the programs' properties.
+for program in veilbox-keydata.exe veilbox-keydata-swapper.exe; do
+  strings -el "$(unix_path "$folder")/$program" | grep -A1 -x 'CompanyName\|ProductVersion' |
+    grep -v -- -- >"$work/out"
+  printf 'CompanyName\nVeilbox Key Data Swapper project\nProductVersion\n%s\n' "$version" |
+    cmp -s - "$work/out" || fail "$program's version block: $(cat "$work/out")"
+done
 check_cli "$folder\\veilbox-keydata.exe"
 "$wine" "$(windows_path "$build_dir/tests/support/open_window.exe")" \
   "$folder\\veilbox-keydata-swapper.exe" "Veilbox Key Data Swapper" ||
