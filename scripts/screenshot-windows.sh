@@ -67,7 +67,7 @@ wine() { WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winem
 wine wineboot -u >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
 
-# Waits for the setup program's window to show TEXT-less page N and pictures it.
+# Pictures WINDOW, once its page is painted, as docs/NAME.png.
 # Usage: picture WINDOW NAME
 picture() {
   sleep 1.5  # the page's paint
@@ -76,7 +76,7 @@ picture() {
 }
 # Starts the setup program with ARGS and waits for its window.
 start_setup() {
-  wine "$setup" "$@" &
+  wine "$setup" "$@" >/dev/null 2>&1 &
   timeout 60 xdotool search --sync --onlyvisible --name 'Veilbox Key Data Swapper Setup' | head -n 1
 }
 
@@ -116,7 +116,9 @@ sleep 0.5
 xdotool key Escape Return  # Cancel, and yes, quit
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 
-# The components page at 144 dpi.
+# The components page at 144 dpi, with nothing installed.
+wine "C:\\Program Files\\Veilbox Key Data Swapper\\Uninstall.exe" /S
+/usr/lib/wine/wineserver -w
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 /usr/lib/wine/wineserver -w
 page=$(start_setup)
