@@ -16,6 +16,17 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "${wm:-}" "$xvfb" 2>
 openbox --sm-disable &
 wm=$!
 sleep 0.5
+# The first window titled TITLE besides WINDOW, within ten seconds.
+# Usage: other_window TITLE WINDOW
+other_window() {
+  local other
+  for _ in $(seq 100); do
+    other=$(xdotool search --onlyvisible --name "$1" | grep -vx "$2" | head -n 1 || true)
+    [ -n "$other" ] && echo "$other" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 scripts/wine-run.sh "$build_dir/ui_win32/veilbox-keydata-swapper.exe" &
 window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Veilbox Key Data Swapper' | head -n 1)
@@ -32,16 +43,8 @@ head -c 65536 /dev/zero >"$folder/my-volume.bxf"
 xdotool windowactivate --sync "$window"
 xdotool type --delay 20 'C:\users\Public\Documents\Veilbox volumes\my-volume.bxf'
 xdotool key alt+r alt+m
-question=
-for _ in $(seq 100); do
-  question=$(xdotool search --onlyvisible --name 'Veilbox Key Data Swapper' | grep -vx "$window" | head -n 1 || true)
-  [ -n "$question" ] && break
-  sleep 0.1
-done
-if [ -z "$question" ]; then
-  echo "the question did not appear" >&2
-  exit 1
-fi
+question=$(other_window 'Veilbox Key Data Swapper' "$window") ||
+  { echo "the question did not appear" >&2; exit 1; }
 sleep 1
 import -frame -window "$question" docs/question-windows.png
 echo "wrote docs/question-windows.png"
@@ -103,13 +106,8 @@ page=$(start_setup /CurrentUser)
 xdotool windowactivate --sync "$page" key Return Return
 xdotool key alt+c  # "Only for me"
 xdotool key Return
-question=
-for _ in $(seq 100); do
-  question=$(xdotool search --onlyvisible --name 'Veilbox Key Data Swapper Setup' | grep -vx "$page" | head -n 1 || true)
-  [ -n "$question" ] && break
-  sleep 0.1
-done
-[ -n "$question" ] || { echo "the setup program asked nothing" >&2; exit 1; }
+question=$(other_window 'Veilbox Key Data Swapper Setup' "$page") ||
+  { echo "the setup program asked nothing" >&2; exit 1; }
 picture "$question" setup-replace
 xdotool key n  # No
 sleep 0.5
