@@ -6,8 +6,8 @@
 # and closes), the same version again (a repair), the current user's scope (replaces the
 # machine's install), an older version built here (refused, then allowed with /AllowDowngrade),
 # the newer one over it, and a silent uninstall that has finished when it returns, with no file
-# and no registry key of ours left. Needs an X display for the window (scripts/test-windows.sh
-# starts one).
+# and no registry key of ours left. Needs an X display for the window and the question
+# (scripts/test-windows.sh starts one).
 # Usage: scripts/test-windows-setup.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -220,9 +220,27 @@ check_installed user "$user_folder" "$version"
 [ "$(user_path)" = "C:\\Tools;$user_folder" ] || fail "the user's PATH is \"$(user_path)\""
 [ "$(machine_path)" = "$long_path" ] || fail "the uninstall changed a PATH it had not changed"
 
-# An older version: refused silently, nothing changed; allowed with /AllowDowngrade; then the
-# newer one again over it, which keeps the folder on PATH as the install it replaces had it.
+# An older version: refused silently, nothing changed; asked about with its pages; allowed with
+# /AllowDowngrade; then the newer one again over it, which keeps the folder on PATH as the install it replaces had it.
 run_setup 2 "$older_setup" /CurrentUser
+check_installed user "$user_folder" "$version"
+# With its pages, the older setup program asks at the users page's Next, and No (the default
+# button, Enter) keeps the newer version; Escape and Enter then quit it, with status 1.
+"$wine" "$older_setup" /CurrentUser >/dev/null 2>&1 &
+interactive=$!
+page=$(timeout 60 xdotool search --sync --onlyvisible --name 'Veilbox Key Data Swapper Setup' | head -n 1)
+for _ in 1 2 3; do sleep 1 && xdotool key Return; done  # Next, I Agree, Next
+asked=
+for _ in $(seq 50); do
+  asked=$(xdotool search --onlyvisible --name 'Veilbox Key Data Swapper Setup' | grep -vx "$page" | head -n 1 || true)
+  [ -n "$asked" ] && break
+  sleep 0.1
+done
+[ -n "$asked" ] || fail "the older setup program did not ask before replacing a newer version"
+xdotool key Return && sleep 1 && xdotool key Escape && sleep 1 && xdotool key Return
+status=0
+wait "$interactive" || status=$?
+[ "$status" = 1 ] || fail "the older setup program, answered No and cancelled, exited with $status"
 check_installed user "$user_folder" "$version"
 run_setup 0 "$older_setup" /CurrentUser /AllowDowngrade
 check_installed user "$user_folder" "$older"
