@@ -75,6 +75,21 @@ foreach(program veilbox-keydata-swapper veilbox-keydata)
                             \${installed} COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
 
+# The picture on the setup program's first and last pages: the program's icon on white, where
+# NSIS would show its own (164 by 314 pixels, and a BMP, as NSIS wants it).
+find_program(VEILBOX_CONVERT convert REQUIRED)
+set(setup_picture ${CMAKE_BINARY_DIR}/icon/setup-side.bmp)
+add_custom_command(OUTPUT ${setup_picture}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icon
+  COMMAND ${VEILBOX_RSVG_CONVERT} --width=128 --height=128
+          --output=${CMAKE_BINARY_DIR}/icon/setup-side.png ${VEILBOX_ICON_SVG}
+  COMMAND ${VEILBOX_CONVERT} -size 164x314 xc:white ${CMAKE_BINARY_DIR}/icon/setup-side.png
+          -gravity north -geometry +0+56 -composite -type TrueColor BMP3:${setup_picture}
+  DEPENDS ${VEILBOX_ICON_SVG}
+  COMMENT "Making the setup program's picture from ${VEILBOX_APP_ID}.svg"
+  VERBATIM)
+add_custom_target(veilbox_setup_picture ALL DEPENDS ${setup_picture})
+
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME ${VEILBOX_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -91,6 +106,7 @@ set(CPACK_NSIS_MUI_UNIICON ${VEILBOX_ICON})
 set(CPACK_NSIS_INSTALLED_ICON_NAME veilbox-keydata-swapper.exe)
 # Ours, for the setup program's own script (packaging/windows/NSIS.template.in).
 set(CPACK_VEILBOX_WINDOW_PROGRAM veilbox-keydata-swapper.exe)
+set(CPACK_VEILBOX_SIDE_PICTURE ${setup_picture})
 set(CPACK_VEILBOX_COPYRIGHT "Copyright (c) 2026 The Veilbox Key Data Swapper developers")
 # The support link of the entry in Installed apps: the project's page, as the Debian package has it.
 if(PROJECT_HOMEPAGE_URL)
