@@ -7,11 +7,9 @@ if(DEFINED ENV{VEILBOX_SIGN_SCRIPT} AND programs)
   execute_process(COMMAND "$ENV{VEILBOX_SIGN_SCRIPT}" --file ${programs} COMMAND_ERROR_IS_FATAL ANY)
 endif()
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} --
-                          ${CPACK_TEMPORARY_DIRECTORY} COMMAND_ERROR_IS_FATAL ANY)
   file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
-  if(staged)
-    execute_process(COMMAND touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} -- ${staged}
-                    COMMAND_ERROR_IS_FATAL ANY)
-  endif()
+  # The folder itself, and the setup program's picture, which it packs as a file too.
+  list(APPEND staged ${CPACK_TEMPORARY_DIRECTORY} ${CPACK_VEILBOX_SIDE_PICTURE})
+  execute_process(COMMAND touch --no-dereference --date=@$ENV{SOURCE_DATE_EPOCH} -- ${staged}
+                  COMMAND_ERROR_IS_FATAL ANY)
 endif()
