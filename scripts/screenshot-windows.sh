@@ -17,6 +17,17 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "${wm:-}" "$xvfb" 2>
 openbox --sm-disable &
 wm=$!
 sleep 0.5
+# The first window titled TITLE besides WINDOW, within ten seconds.
+# Usage: other_window TITLE WINDOW
+other_window() {
+  local other
+  for _ in $(seq 100); do
+    other=$(xdotool search --onlyvisible --name "$1" | grep -vx "$2" | head -n 1 || true)
+    [ -n "$other" ] && echo "$other" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 scripts/wine-run.sh "$build_dir/ui_win32/veilbox-keydata-swapper.exe" &
 window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Veilbox Key Data Swapper' | head -n 1)
@@ -33,16 +44,8 @@ head -c 65536 /dev/zero >"$folder/my-volume.bxf"
 xdotool windowactivate --sync "$window"
 xdotool type --delay 20 'C:\users\Public\Documents\Veilbox volumes\my-volume.bxf'
 xdotool key alt+r alt+m
-question=
-for _ in $(seq 100); do
-  question=$(xdotool search --onlyvisible --name 'Veilbox Key Data Swapper' | grep -vx "$window" | head -n 1 || true)
-  [ -n "$question" ] && break
-  sleep 0.1
-done
-if [ -z "$question" ]; then
-  echo "the question did not appear" >&2
-  exit 1
-fi
+question=$(other_window 'Veilbox Key Data Swapper' "$window") ||
+  { echo "the question did not appear" >&2; exit 1; }
 sleep 1
 import -frame -window "$question" docs/question-windows.png
 echo "wrote docs/question-windows.png"
@@ -69,3 +72,77 @@ left=$((ax < bx ? ax : bx)); top=$((ay < by ? ay : by))
 right=$((ax2 > bx2 ? ax2 : bx2)); bottom=$((ay2 > by2 ? ay2 : by2))
 import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage docs/readme-windows.png
 echo "wrote docs/readme-windows.png"
+
+# The setup program, page by page, as a user goes through it: docs/setup-welcome.png,
+# setup-licence.png, setup-users.png, setup-components.png, setup-folder.png, setup-finished.png
+# at 96 dpi; the components page at 144 dpi too (setup-components-144dpi.png), its names whole at
+# both; and the question it asks when an install for the other choice of users is there
+# (setup-replace.png). On a screen of its own, large enough for the pages at 144 dpi.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+kill "$wm" "$xvfb" 2>/dev/null || true
+wait "$wm" "$xvfb" 2>/dev/null || true
+start_xvfb 1280x1024 400
+openbox --sm-disable &
+wm=$!
+sleep 0.5
+setup=$(ls "$build_dir"/veilbox-keydata-swapper-*-setup.exe)
+export WINEPREFIX=$PWD/$build_dir/wine-screenshot-setup
+rm -rf "$WINEPREFIX"
+wine() { WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d" \
+  /usr/lib/wine/wine64 "$@"; }
+wine wineboot -u >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+
+# Pictures WINDOW, once its page is painted, as docs/NAME.png.
+# Usage: picture WINDOW NAME
+picture() {
+  sleep 1.5  # the page's paint
+  import -frame -window "$1" "docs/$2.png"
+  echo "wrote docs/$2.png"
+}
+# Starts the setup program with ARGS and waits for its window.
+start_setup() {
+  wine "$setup" "$@" >/dev/null 2>&1 &
+  timeout 60 xdotool search --sync --onlyvisible --name 'Veilbox Key Data Swapper Setup' | head -n 1
+}
+
+# Through every page, pressing the default button: Next, I Agree, Next, Next, Install, Finish.
+page=$(start_setup)
+picture "$page" setup-welcome
+xdotool windowactivate --sync "$page" key Return
+picture "$page" setup-licence
+xdotool key Return
+picture "$page" setup-users
+xdotool key Return
+picture "$page" setup-components
+xdotool key Return
+picture "$page" setup-folder
+xdotool key Return
+sleep 4  # the files
+picture "$page" setup-finished
+xdotool key space Return  # untick "Show README.TXT", Finish
+/usr/lib/wine/wineserver -w
+
+# Installed for everyone: for the current user alone, the setup program asks first (No: nothing
+# changes).
+page=$(start_setup /CurrentUser)
+xdotool windowactivate --sync "$page" key Return Return
+xdotool key alt+c  # "Only for me"
+xdotool key Return
+question=$(other_window 'Veilbox Key Data Swapper Setup' "$page") ||
+  { echo "the setup program asked nothing" >&2; exit 1; }
+picture "$question" setup-replace
+xdotool key n  # No
+sleep 0.5
+xdotool key Escape Return  # Cancel, and yes, quit
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+
+# The components page at 144 dpi, with nothing installed.
+wine "C:\\Program Files\\Veilbox Key Data Swapper\\Uninstall.exe" /S
+/usr/lib/wine/wineserver -w
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+/usr/lib/wine/wineserver -w
+page=$(start_setup)
+xdotool windowactivate --sync "$page" key Return Return Return
+picture "$page" setup-components-144dpi
+/usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -143,15 +143,7 @@ INT_PTR CALLBACK ViewerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-std::string ReadmePath() {
-  const std::string beside = ProgramFolder() + "README.TXT";
-  std::wstring wide;
-  if (!platform::win32::WidePath(beside, wide) &&
-      ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return beside;
-  }
-  return VEILBOX_SOURCE_README;
-}
+std::string ReadmePath() { return ProgramFolder() + "README.TXT"; }
 
 void ShowReadme(HWND owner) {
   if (const HWND open = OpenViewer()) {

@@ -80,7 +80,7 @@ TEST_F(DesktopTest, AnAccessKeySelectsItsActionAtOnce) {
   EXPECT_EQ(testsupport::SecondBlock(swapped), testsupport::FirstBlock(after));
 }
 
-TEST_F(DesktopTest, F1ShowsTheReadmeBesideTheProgramElseTheSourceTrees) {
+TEST_F(DesktopTest, F1ShowsTheReadmeBesideTheProgram) {
   const std::string installedText = "An installed README\nwith two lines, \xC3\xA4 and all.\n";
   const std::filesystem::path installed = dir.Path() / "installed";
   const std::string copy = CopyOfProgram(installed);
