@@ -56,9 +56,16 @@ bool Confirmed(const std::string& question, const std::string& refusal, const st
   return false;
 }
 
-// A whole backup whose folder entry could not be flushed: said, in the windows' words too.
-void WarnIfFolderNotFlushed(std::error_code reason) {
-  if (reason) cli::PrintError("Warning: " + keydata::BackupFolderRemark(reason) + "\n");
+// An interrupted run completed first, on one line; then each warning, in the windows' words.
+void PrintCompletion(const std::string& volume, const keydata::RunNotes& notes) {
+  if (!notes.completedJournal.empty()) {
+    cli::PrintError(keydata::CompletionNotice(volume, cli::ShowName) + "\n");
+  }
+}
+void PrintWarnings(const keydata::RunNotes& notes) {
+  for (const keydata::Warning& warning : notes.warnings) {
+    cli::PrintError("Warning: " + keydata::Describe(warning, "\n", cli::ShowName) + "\n");
+  }
 }
 
 void PrintSummary(const keydata::KeyBlockSummary& summary) {
@@ -66,6 +73,8 @@ void PrintSummary(const keydata::KeyBlockSummary& summary) {
              summary.first.fingerprint + "\nsecond key block at offset " +
              std::to_string(summary.second.offset) + ": " + summary.second.fingerprint + "\n" +
              (summary.equal ? "The two key blocks are equal.\n" : "The two key blocks differ.\n"));
+  const std::string pending = keydata::PendingJournalText(summary, "\n", cli::ShowName);
+  if (!pending.empty()) cli::Print(pending + "\n");
 }
 
 // The first word that is not an option, if it names no command: CLI11 would only say that a
@@ -184,9 +193,10 @@ int main(int argc, char** argv) {
     failure = keydata::SummarizeKeyBlocks(shown, summary);
     if (!failure) PrintSummary(summary);
   } else if (backup->parsed()) {
-    std::error_code folderNotFlushed;
-    failure = keydata::BackUpKeyBlocks(volume, backupFile, folderNotFlushed);
-    if (!failure) WarnIfFolderNotFlushed(folderNotFlushed);
+    keydata::RunNotes notes;
+    failure = keydata::BackUpKeyBlocks(volume, backupFile, notes);
+    PrintCompletion(volume, notes);
+    if (!failure) PrintWarnings(notes);
   } else {
     keydata::PreparedRun run;
     std::string question;
@@ -205,12 +215,13 @@ int main(int argc, char** argv) {
       question = "Overwrite the second key block of " + cli::ShowName(volume);
       refusal = "overwrite the second key block of " + cli::ShowName(volume);
     }
+    PrintCompletion(volume, run.Notes());
     // The volume stays held while the question waits, so what is confirmed is what is written.
     if (!failure && run.Irreversible() && !yes && !Confirmed(question, refusal, volume)) {
       return Finish(kFailure);
     }
     if (!failure) failure = run.Commit();
-    if (!failure) WarnIfFolderNotFlushed(run.BackupFolderNotFlushed());
+    if (!failure) PrintWarnings(run.Notes());
   }
   if (failure) return Finish(Fail(*failure));
   if (verbose) cli::PrintError("Finished.\n");

@@ -1,6 +1,7 @@
 #include "keydata/Backup.hpp"
 
 #include "BackupFile.hpp"
+#include "Journal.hpp"
 #include "KeyBlocks.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
@@ -25,7 +26,9 @@ Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
   if (!error) error = backup.Flush();
   if (error) {
     backup = platform::NewFile();  // discarded: it never had a name
-    return MakeFailure(FailureKind::UnableToWriteBackup, path, error);
+    Failure failure = MakeFailure(FailureKind::UnableToWriteBackup, path, error);
+    failure.stateUnknown = true;
+    return failure;
   }
   return std::nullopt;
 }
@@ -40,14 +43,21 @@ Outcome NameBackup(platform::NewFile& backup, std::error_code& folderNotFlushed)
 }
 
 Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backupPath,
-                        std::error_code& folderNotFlushed) {
+                        RunNotes& notes) {
+  notes = {};
   VolumeSession volume;
   if (Outcome failure = volume.Open(volumePath)) return failure;
+  if (Outcome failure = CompleteInterruptedRun(volume, notes)) return failure;
   // Where a temporary name stands in for an unnamed file, a signal must not leave it behind.
   const platform::SignalGuard holdSignals;
   platform::NewFile backup;
   if (Outcome failure = WriteUnnamedBackup(volume, backupPath, backup)) return failure;
-  return NameBackup(backup, folderNotFlushed);
+  std::error_code folderNotFlushed;
+  if (Outcome failure = NameBackup(backup, folderNotFlushed)) return failure;
+  if (folderNotFlushed) {
+    notes.warnings.push_back({WarningKind::BackupFolderNotFlushed, backupPath, folderNotFlushed});
+  }
+  return std::nullopt;
 }
 
 }  // namespace keydata

@@ -31,14 +31,6 @@ Failure Fail(FailureKind kind, const std::string& path, std::error_code reason =
   return MakeFailure(kind, path, reason);
 }
 
-// Best effort after a failed write: true when both old blocks are back and flushed.
-bool WriteOriginals(File& volume, const KeyBlocks& originals) {
-  std::error_code error = volume.WriteAt(0, originals.first);
-  if (!error) error = volume.WriteAt(SecondKeyBlockOffset, originals.second);
-  if (!error) error = volume.Flush();
-  return !error;
-}
-
 }  // namespace
 
 Outcome VolumeSession::OpenWith(const std::string& path, bool forWriting) {
@@ -132,28 +124,20 @@ Outcome VolumeSession::CheckStillTheVolume() const {
   return std::nullopt;
 }
 
-Outcome VolumeSession::WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals,
-                                      bool& restored) {
-  restored = true;
-  std::error_code error = file_.WriteAt(0, blocks.first);
-  if (!error) error = file_.WriteAt(SecondKeyBlockOffset, blocks.second);
-  if (!error) error = file_.Flush();
-  if (!error) return std::nullopt;
-  restored = WriteOriginals(file_, originals);
-  static_cast<void>(file_.Close());
-  return Fail(FailureKind::UnableToWriteVolume, path_, error);
+Outcome VolumeSession::Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (const std::error_code error = file_.WriteAt(offset, bytes)) {
+    return Fail(FailureKind::UnableToWriteVolume, path_, error);
+  }
+  return std::nullopt;
 }
 
-Outcome VolumeSession::Close(const KeyBlocks& originals, bool& restored) {
-  restored = true;
-  const platform::FileId id = file_.Id();
-  const std::error_code error = file_.Close();
-  if (!error) return std::nullopt;
-  // The handle is gone, and with it any certainty that the new blocks are stored.
-  File again;
-  restored = !File::OpenExisting(path_, FileAccess::ReadWrite, again) && again.Id() == id &&
-             WriteOriginals(again, originals) && !again.Close();
-  return Fail(FailureKind::UnableToWriteVolume, path_, error);
+Outcome VolumeSession::Flush() {
+  if (const std::error_code error = file_.Flush()) {
+    return Fail(FailureKind::UnableToWriteVolume, path_, error);
+  }
+  return std::nullopt;
 }
+
+bool VolumeSession::IsBlockDevice() const { return platform::NamesBlockDevice(path_); }
 
 }  // namespace keydata

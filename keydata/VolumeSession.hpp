@@ -3,8 +3,7 @@
 //
 // Promises: the open itself tells a path that names nothing (or a folder) from one that cannot
 // be opened; it asks for write access too, but a volume that may only be read still opens, and
-// is refused only when a write is asked for, with the reason the OS gave; every write of the key
-// blocks is flushed, or undone as far as the disk allows.
+// is refused only when a write is asked for, with the reason the OS gave.
 #pragma once
 
 #include <cstdint>
@@ -58,15 +57,17 @@ class VolumeSession {
   // writes not to extend it.
   [[nodiscard]] Outcome CheckStillTheVolume() const;
 
-  // Writes both key blocks and flushes them. When a step fails, `originals` are written back in
-  // their place; `restored` tells whether that succeeded, so the volume is as it was.
-  [[nodiscard]] Outcome WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals,
-                                       bool& restored);
-  // Ends the session after a write; an error means the blocks may not be stored, and the
-  // originals are put back through a fresh handle if it reaches the same file.
-  [[nodiscard]] Outcome Close(const KeyBlocks& originals, bool& restored);
+  // Writes `bytes` in place at `offset`, and flushes the volume. Nothing is ever undone: after a
+  // failed write or flush what the disk holds is unknown, and a write back could only make it
+  // worse; the journal is the way forward.
+  [[nodiscard]] Outcome Write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] Outcome Flush();
 
-  // Lets the volume go without writing: for a run that ended before or after its writes.
+  platform::FileId Id() const { return file_.Id(); }
+  bool IsBlockDevice() const;
+
+  // Lets the volume go: for a run that ended before its writes, or after their flush (a close
+  // cannot then change what is stored).
   void Release() { file_ = platform::File(); }
 
  private:

@@ -25,6 +25,7 @@ std::error_code SyncFolderOf(const std::string& path) noexcept {
   // wine, refuse the handle or the flush, and keep their entries by their own journal or not at
   // all: nothing more can be done there.
   if (folder) static_cast<void>(::FlushFileBuffers(folder.Get()));
+  fault::Record({fault::Step::SyncFolder, {}, FolderOf(path), 0, {}});
   return {};
 }
 
@@ -48,6 +49,7 @@ std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
                                     sizeof disposition)) {
     return win32::LastError();
   }
+  fault::Record({fault::Step::Remove, id, path, 0, {}});
   return {};
 }
 

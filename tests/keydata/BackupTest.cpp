@@ -31,8 +31,8 @@ using testsupport::texts::Notified;
 using BackupTest = testsupport::ModifierTest;
 
 keydata::Outcome BackUp(const std::string& volume, const std::string& backup) {
-  std::error_code folderNotFlushed;
-  return keydata::BackUpKeyBlocks(volume, backup, folderNotFlushed);
+  keydata::RunNotes notes;
+  return keydata::BackUpKeyBlocks(volume, backup, notes);
 }
 
 keydata::Outcome Restore(const std::string& volume, const std::string& backup, bool force = false) {
@@ -166,10 +166,14 @@ TEST_F(BackupTest, FolderThatCannotBeReadStillGetsAWholeBackup) {
   }
   const int status = testsupport::RunInChild([&] {
     if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;  // root reads every folder
-    std::error_code folderNotFlushed;
-    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, backup, folderNotFlushed);
+    keydata::RunNotes notes;
+    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, backup, notes);
     if (failure) return 1;
-    return folderNotFlushed == std::errc::permission_denied ? 0 : 2;
+    return notes.warnings.size() == 1 &&
+                   notes.warnings[0].kind == keydata::WarningKind::BackupFolderNotFlushed &&
+                   notes.warnings[0].reason == std::errc::permission_denied
+               ? 0
+               : 2;
   });
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   if (status == 3) GTEST_SKIP() << "needs an account without root's reach";

@@ -32,15 +32,27 @@ enum class FailureKind {
   UnableToReadFile,
   FileTooSmall,
   NoFingerprint,
+  UnableToCreateJournal,
+  UnableToWriteJournal,
+  UnableToReadJournal,
+  UnableToRemoveJournal,
+  JournalDoesNotMatch,  // the volume was changed since the run its journal records
 };
 
 struct Failure {
   FailureKind kind = FailureKind::UnableToOpenVolume;
   std::string path;        // the file the message names; empty when it names none
   std::error_code reason;  // empty when the message says all there is
-  // Where a backup made for the run is left: because the volume could not be put back as it was
-  // (volumeMayBeDamaged), or because it could not be removed again; empty otherwise.
+  // A write or flush of the volume, the journal or a backup failed: what the disk holds could
+  // not be confirmed (a failed flush proves nothing afterwards, and a read would only show the
+  // cache). Nothing that may be a way back is removed then.
+  bool stateUnknown = false;
+  // The journal of this run, kept: the next run on the volume completes the run from it.
+  std::string keptJournalPath;
+  // A backup made for the run, kept: because the state is unknown, or because it could not be
+  // removed again after a run that wrote nothing; empty otherwise.
   std::string keptBackupPath;
+  // The volume's key blocks hold neither the before nor the after image of its journal.
   bool volumeMayBeDamaged = false;
 };
 
@@ -60,7 +72,8 @@ using ShowPath = std::function<std::string(const std::string& path)>;
 
 // The failure's message, the path laid out in it: after the fixed text on a line of its own
 // ("Unable to open volume file:" + lineBreak + path), or quoted within it for a volume that does
-// not exist. A kept backup adds a line that names it. The reason is not included.
+// not exist. An unknown state adds what was kept and what the next run does; a backup kept
+// otherwise adds a line that names it. The reason is not included.
 std::string Describe(const Failure& failure, std::string_view lineBreak,
                      const ShowPath& showPath = {});
 

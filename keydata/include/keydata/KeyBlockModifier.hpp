@@ -1,4 +1,6 @@
-// The modifier as the window has always called it: one prepared run, committed at once.
+// The one-call interface to the core, for a caller that asks nothing: one prepared run
+// (PreparedRun), committed at once, with no backup and no question. The windows use
+// PerformModify (ModifyFlow.hpp), the command-line tool PreparedRun itself.
 #pragma once
 
 #include <functional>
@@ -12,8 +14,9 @@ namespace keydata {
 // line break.
 using NotifyUser = std::function<void(const std::string& text)>;
 
-// Prepares and commits the modification, with no backup and no question. On failure `notify`
-// is called exactly once, with the message alone (NotifyText). Returns true on success.
+// Prepares and commits the modification, with no backup and no question. When the run first
+// completed an interrupted run on the volume, `notify` is called with that notice; on failure
+// it is called once more, with the message alone (NotifyText). Returns true on success.
 [[nodiscard]] bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
                                    const std::string& dataFilePath, const NotifyUser& notify);
 

@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "keydata/Failure.hpp"
 #include "keydata/KeyBlockAction.hpp"
+#include "keydata/RunNotes.hpp"
 
 namespace keydata {
 
@@ -29,6 +31,8 @@ struct ModifyReport {
   Ending ending = Ending::Finished;
   Outcome failure;         // set when Failed
   std::error_code remark;  // set when Finished but the backup's folder was not flushed
+  std::string backupPath;  // where the backup was made, when Finished with one
+  std::vector<Warning> warnings;  // the run's warnings, when Finished
 };
 
 // The texts the windows show, made here so both show the same words.
@@ -39,7 +43,11 @@ std::string OverwriteQuestion(const std::string& volumePath, const std::string& 
 // The line shown beneath "Finished." when the backup's folder entry could not be flushed.
 std::string BackupFolderRemark(const std::error_code& reason);
 
+// Every one must be set (asserted).
 struct ModifyPrompts {
+  // Shows a notice and returns when the user has dismissed it: that an interrupted run on the
+  // volume was completed from its journal, before this run goes on.
+  std::function<void(const std::string& text)> notify;
   // Asked once the checks have passed, only before an irreversible write; the volume is held
   // meanwhile.
   std::function<OverwriteChoice(const std::string& volumePath)> askOverwrite;

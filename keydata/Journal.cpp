@@ -1,0 +1,241 @@
+#include "Journal.hpp"
+
+#include <cstdio>
+
+#include "VolumeSession.hpp"
+#include "keydata/Layout.hpp"
+#include "platform/RemoveFile.hpp"
+#include "platform/SecureWipe.hpp"
+#include "platform/SignalGuard.hpp"
+#include "platform/StateFolder.hpp"
+
+namespace keydata {
+namespace {
+
+constexpr char kProgram[] = "veilbox-keydata";
+constexpr char kSuffix[] = ".kdjournal";
+// Far more than any journal of this version; a bigger file is not one.
+constexpr std::uint64_t kMaxJournalSize = 65536;
+
+#if defined(_WIN32)
+constexpr char kDelimiter = '\\';
+#else
+constexpr char kDelimiter = '/';
+#endif
+
+// The journal's bytes, wiped when they go: they hold key material.
+struct JournalBytes {
+  std::vector<std::uint8_t> bytes;
+  ~JournalBytes() { platform::SecureWipe(bytes); }
+};
+
+std::string IdentityName(const platform::FileId& id) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%llx-%llx%s", static_cast<unsigned long long>(id.device),
+                static_cast<unsigned long long>(id.inode), kSuffix);
+  return name;
+}
+
+// Where a journal of the volume may be, beside it first; the state folder only as a path.
+std::vector<std::string> Places(const VolumeSession& volume) {
+  std::vector<std::string> places;
+  if (!volume.IsBlockDevice()) places.push_back(volume.Path() + kSuffix);
+  std::string folder;
+  if (!platform::StateFolderPath(kProgram, folder)) {
+    places.push_back(folder + kDelimiter + IdentityName(volume.Id()));
+  }
+  return places;
+}
+
+// Errors that say the journal cannot be made in that folder, so the next place is tried.
+bool CannotWriteHere(std::error_code error) {
+  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+         error == std::errc::read_only_file_system;
+}
+
+enum class Found { None, Invalid, Valid };
+
+// Reads the journal at `path`, if there is one.
+Outcome ReadJournal(const std::string& path, Found& found, JournalRecord& record,
+                    platform::FileId& id) {
+  found = Found::None;
+  platform::File file;
+  if (const std::error_code error =
+          platform::File::OpenExisting(path, platform::FileAccess::ReadOnly, file)) {
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+      return std::nullopt;
+    }
+    return MakeFailure(FailureKind::UnableToReadJournal, path, error);
+  }
+  id = file.Id();
+  std::uint64_t size = 0;
+  if (const std::error_code error = file.Size(size)) {
+    return MakeFailure(FailureKind::UnableToReadJournal, path, error);
+  }
+  found = Found::Invalid;
+  if (size > kMaxJournalSize) return std::nullopt;
+  JournalBytes bytes;
+  bytes.bytes.resize(static_cast<std::size_t>(size));
+  if (const std::error_code error = file.ReadAt(0, bytes.bytes)) {
+    return MakeFailure(FailureKind::UnableToReadJournal, path, error);
+  }
+  static_cast<void>(file.Close());  // only read
+  if (DecodeJournal(bytes.bytes, record)) found = Found::Valid;
+  return std::nullopt;
+}
+
+// Whether every sector of the journaled blocks holds the before or the after image.
+Outcome Matches(const VolumeSession& volume, const JournalRecord& record, bool& matches) {
+  matches = true;
+  for (const JournalBlock& block : record.blocks) {
+    KeyBlocks now;
+    if (Outcome failure = volume.Read(block.offset, now.first)) return failure;
+    SectorHashes hashes{};
+    if (const std::error_code error = HashSectors(now.first, hashes)) {
+      return MakeFailure(FailureKind::NoFingerprint, {}, error);
+    }
+    for (std::size_t i = 0; i < kSectorsPerBlock; ++i) {
+      if (hashes[i] != block.before[i] && hashes[i] != block.after[i]) matches = false;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
+                          const KeyBlocks& after, bool first, bool second, JournalRecord& record) {
+  record.volume = volume.Id();
+  record.volumePath = volume.Path();
+  record.blocks.clear();
+  record.afterImages = after;
+  const auto add = [&](std::uint64_t offset, const KeyBlock& old, const KeyBlock& now) {
+    JournalBlock block;
+    block.offset = offset;
+    std::error_code error = HashSectors(old, block.before);
+    if (!error) error = HashSectors(now, block.after);
+    record.blocks.push_back(block);
+    return error;
+  };
+  std::error_code error;
+  if (first) error = add(0, before.first, after.first);
+  if (second && !error) error = add(SecondKeyBlockOffset, before.second, after.second);
+  if (error) return MakeFailure(FailureKind::NoFingerprint, {}, error);
+  return std::nullopt;
+}
+
+Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
+                     platform::NewFile& journal) {
+  JournalBytes bytes;
+  if (const std::error_code error = EncodeJournal(record, bytes.bytes)) {
+    return MakeFailure(FailureKind::NoFingerprint, {}, error);
+  }
+  const std::vector<std::string> places = Places(volume);
+  Outcome failure = MakeFailure(FailureKind::UnableToCreateJournal, volume.Path() + kSuffix,
+                                std::make_error_code(std::errc::no_such_file_or_directory));
+  for (const std::string& path : places) {
+    const bool inStateFolder = path != volume.Path() + kSuffix;
+    if (inStateFolder) {
+      std::string folder;
+      if (const std::error_code error = platform::StateFolder(kProgram, folder)) {
+        return MakeFailure(FailureKind::UnableToCreateJournal, folder, error);
+      }
+    }
+    if (const std::error_code error = platform::NewFile::Create(path, journal)) {
+      failure = MakeFailure(FailureKind::UnableToCreateJournal, path, error);
+      if (CannotWriteHere(error) && !inStateFolder) continue;
+      return failure;
+    }
+    std::error_code error = journal.WriteAt(0, bytes.bytes);
+    if (!error) error = journal.Flush();
+    if (error) {
+      journal = platform::NewFile();  // it never had a name
+      failure = MakeFailure(FailureKind::UnableToWriteJournal, path, error);
+      failure->stateUnknown = true;
+      return failure;
+    }
+    std::error_code folderError;
+    if ((error = journal.Name(folderError))) {
+      journal = platform::NewFile();
+      return MakeFailure(FailureKind::UnableToCreateJournal, path, error);
+    }
+    if (!folderError) return std::nullopt;
+    // A folder that may be written but not opened: the name would not last a power cut, and
+    // the volume is not written yet, so the journal is taken back and made elsewhere.
+    if (CannotWriteHere(folderError) && !inStateFolder && !journal.Remove()) {
+      failure = MakeFailure(FailureKind::UnableToCreateJournal, path, folderError);
+      continue;
+    }
+    failure = MakeFailure(FailureKind::UnableToWriteJournal, path, folderError);
+    failure->stateUnknown = true;
+    failure->keptJournalPath = path;
+    return failure;
+  }
+  return failure;
+}
+
+Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
+  for (const JournalBlock& block : record.blocks) {
+    if (Outcome failure = volume.Write(block.offset, AfterImage(record, block))) return failure;
+  }
+  return volume.Flush();
+}
+
+Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes) {
+  for (const std::string& path : Places(volume)) {
+    Found found = Found::None;
+    JournalRecord record;
+    platform::FileId id;
+    if (Outcome failure = ReadJournal(path, found, record, id)) return failure;
+    if (found == Found::None) continue;
+    if (found == Found::Valid) {
+      bool matches = false;
+      if (Outcome failure = Matches(volume, record, matches)) return failure;
+      if (!matches) {
+        Failure failure = MakeFailure(FailureKind::JournalDoesNotMatch, path);
+        failure.volumeMayBeDamaged = true;
+        return failure;
+      }
+      if (Outcome failure = volume.CheckWritable()) return failure;
+    }
+    const platform::SignalGuard holdSignals;
+    if (found == Found::Valid) {
+      // Written again even where the volume seems to hold them: a page a failed flush left
+      // marked clean would otherwise never reach the disk.
+      if (Outcome failure = ApplyJournal(volume, record)) {
+        failure->stateUnknown = true;
+        failure->keptJournalPath = path;
+        return failure;
+      }
+      notes.completedJournal = path;
+    }
+    std::error_code folderError;
+    if (const std::error_code error = platform::RemoveFile(path, id, folderError)) {
+      if (found == Found::Invalid) return MakeFailure(FailureKind::UnableToRemoveJournal, path, error);
+      notes.warnings.push_back({WarningKind::JournalNotRemoved, path, error});
+    }
+  }
+  return std::nullopt;
+}
+
+Outcome InspectJournal(const VolumeSession& volume, PendingJournal& pending) {
+  pending = {};
+  for (const std::string& path : Places(volume)) {
+    Found found = Found::None;
+    JournalRecord record;
+    platform::FileId id;
+    if (Outcome failure = ReadJournal(path, found, record, id)) return failure;
+    if (found == Found::None) continue;
+    pending.path = path;
+    pending.verdict = JournalVerdict::Remove;
+    if (found == Found::Valid) {
+      bool matches = false;
+      if (Outcome failure = Matches(volume, record, matches)) return failure;
+      pending.verdict = matches ? JournalVerdict::Complete : JournalVerdict::Refuse;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace keydata
