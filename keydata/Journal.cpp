@@ -47,6 +47,10 @@ std::vector<std::string> Places(const VolumeSession& volume) {
   return places;
 }
 
+bool InStateFolder(const VolumeSession& volume, const std::string& path) {
+  return path != volume.Path() + kSuffix;
+}
+
 // Errors that say the journal cannot be made in that folder, so the next place is tried.
 bool CannotWriteHere(std::error_code error) {
   return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
@@ -55,14 +59,16 @@ bool CannotWriteHere(std::error_code error) {
 
 enum class Found { None, Invalid, Valid };
 
-// Reads the journal at `path`, if there is one.
-Outcome ReadJournal(const std::string& path, Found& found, JournalRecord& record,
-                    platform::FileId& id) {
+// Reads the journal at `path`, if there is one. A state folder this account may not enter is
+// another account's (a HOME kept across a change of user): no journal of this account's is there.
+Outcome ReadJournal(const std::string& path, bool inStateFolder, Found& found,
+                    JournalRecord& record, platform::FileId& id) {
   found = Found::None;
   platform::File file;
   if (const std::error_code error =
           platform::File::OpenExisting(path, platform::FileAccess::ReadOnly, file)) {
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+        (inStateFolder && error == std::errc::permission_denied)) {
       return std::nullopt;
     }
     return MakeFailure(FailureKind::UnableToReadJournal, path, error);
@@ -134,7 +140,7 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
   Outcome failure = MakeFailure(FailureKind::UnableToCreateJournal, volume.Path() + kSuffix,
                                 std::make_error_code(std::errc::no_such_file_or_directory));
   for (const std::string& path : places) {
-    const bool inStateFolder = path != volume.Path() + kSuffix;
+    const bool inStateFolder = InStateFolder(volume, path);
     if (inStateFolder) {
       std::string folder;
       if (const std::error_code error = platform::StateFolder(kProgram, folder)) {
@@ -186,7 +192,9 @@ Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes) {
     Found found = Found::None;
     JournalRecord record;
     platform::FileId id;
-    if (Outcome failure = ReadJournal(path, found, record, id)) return failure;
+    if (Outcome failure = ReadJournal(path, InStateFolder(volume, path), found, record, id)) {
+      return failure;
+    }
     if (found == Found::None) continue;
     if (found == Found::Valid) {
       bool matches = false;
@@ -211,7 +219,8 @@ Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes) {
     }
     std::error_code folderError;
     if (const std::error_code error = platform::RemoveFile(path, id, folderError)) {
-      if (found == Found::Invalid) return MakeFailure(FailureKind::UnableToRemoveJournal, path, error);
+      if (found == Found::Invalid)
+        return MakeFailure(FailureKind::UnableToRemoveJournal, path, error);
       notes.warnings.push_back({WarningKind::JournalNotRemoved, path, error});
     }
   }
@@ -224,7 +233,9 @@ Outcome InspectJournal(const VolumeSession& volume, PendingJournal& pending) {
     Found found = Found::None;
     JournalRecord record;
     platform::FileId id;
-    if (Outcome failure = ReadJournal(path, found, record, id)) return failure;
+    if (Outcome failure = ReadJournal(path, InStateFolder(volume, path), found, record, id)) {
+      return failure;
+    }
     if (found == Found::None) continue;
     pending.path = path;
     pending.verdict = JournalVerdict::Remove;

@@ -4,7 +4,8 @@
 # stand for a 64 KiB volume, a 4 KiB data file and a backup's name (not made) in a new folder.
 # With --inject, strace fakes a result (a flush, a lock, a transfer) and the check must then
 # fail with a breach matching --expect.
-# Usage: RunTraced.sh CHECKER [--allow-head-read] [--inject FAULT --expect REGEX] -- COMMAND...
+# Usage: RunTraced.sh CHECKER [--allow-head-read] [--second-block-only] [--inject FAULT --expect REGEX]
+#        -- COMMAND...
 set -euo pipefail
 checker=$1
 shift
@@ -13,7 +14,7 @@ inject=()
 expect=""
 while [ "$1" != "--" ]; do
   case "$1" in
-    --allow-head-read) check_options+=("$1") ;;
+    --allow-head-read | --second-block-only) check_options+=("$1") ;;
     --inject) inject=(-e "inject=$2"); shift ;;
     --expect) expect=$2; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -61,6 +62,10 @@ fi
 if [ "$(stat -c %s "$volume")" -ne 65536 ] || ! cmp -s -i 1056 -n 5088 "$work/before" "$volume" ||
    ! cmp -s -i 7200 "$work/before" "$volume"; then
   echo "the volume changed outside its key blocks" >&2
+  exit 1
+fi
+if [ -e "$volume.kdjournal" ]; then
+  echo "the journal was left behind" >&2
   exit 1
 fi
 if [ "$backup_asked" -eq 1 ] && { [ "$(stat -c %s "$work/volume.keys" 2>/dev/null)" != 7200 ] ||
