@@ -103,9 +103,9 @@ bool DecodeJournal(std::span<const std::uint8_t> bytes, JournalRecord& record) {
   std::span<const std::uint8_t> magic;
   std::uint64_t version = 0, pathSize = 0, count = 0;
   if (!reader.Take(sizeof kMagic, magic) || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0 ||
-      !reader.Number(4, version) || version != kVersion || !reader.Number(8, record.volume.device) ||
-      !reader.Number(8, record.volume.inode) || !reader.Number(4, pathSize) ||
-      pathSize > kMaxPath) {
+      !reader.Number(4, version) || version != kVersion ||
+      !reader.Number(8, record.volume.device) || !reader.Number(8, record.volume.inode) ||
+      !reader.Number(4, pathSize) || pathSize > kMaxPath) {
     return false;
   }
   std::span<const std::uint8_t> path;

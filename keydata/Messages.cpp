@@ -72,9 +72,10 @@ KindText TextOf(FailureKind kind) {
     case FailureKind::UnableToRemoveJournal:
       return {"Unable to remove journal file:", true};
     case FailureKind::JournalDoesNotMatch:
-      return {"The volume may be damaged: its key blocks match neither the state before nor the "
-              "state after the interrupted run that this journal records, so it was not applied:",
-              true};
+      return {
+          "The volume may be damaged: its key blocks match neither the state before nor the "
+          "state after the interrupted run that this journal records, so it was not applied:",
+          true};
   }
   return {{}, false};
 }
@@ -128,16 +129,15 @@ std::string BackupFolderRemark(const std::error_code& reason) {
          reason.message() + "): a power cut in the next minute could lose its name.";
 }
 
-std::string Describe(const Warning& warning, std::string_view lineBreak,
-                     const ShowPath& showPath) {
+std::string Describe(const Warning& warning, std::string_view lineBreak, const ShowPath& showPath) {
   const auto shown = [&](const std::string& path) { return showPath ? showPath(path) : path; };
   switch (warning.kind) {
     case WarningKind::BackupFolderNotFlushed:
       return BackupFolderRemark(warning.reason);
     case WarningKind::JournalNotRemoved:
-      return "The run is done, but its journal could not be removed (" +
-             warning.reason.message() + "):" + std::string(lineBreak) + shown(warning.path) +
-             std::string(lineBreak) + "The next run on this volume removes it.";
+      return "The run is done, but its journal could not be removed (" + warning.reason.message() +
+             "):" + std::string(lineBreak) + shown(warning.path) + std::string(lineBreak) +
+             "The next run on this volume removes it.";
   }
   return {};
 }

@@ -172,10 +172,11 @@ std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffe
 }
 
 std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) noexcept {
-  const std::error_code error = TransferAll(Step::Write, offset, buffer.size(), [&](std::size_t done) {
-    return ::pwrite(handle_, buffer.data() + done, buffer.size() - done,
-                    static_cast<off_t>(offset + done));
-  });
+  const std::error_code error =
+      TransferAll(Step::Write, offset, buffer.size(), [&](std::size_t done) {
+        return ::pwrite(handle_, buffer.data() + done, buffer.size() - done,
+                        static_cast<off_t>(offset + done));
+      });
   if (!error) fault::Record({Step::Write, id_, {}, offset, buffer});
   return error;
 }

@@ -177,12 +177,11 @@ std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffe
 }
 
 std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) noexcept {
-  const std::error_code error =
-      TransferAll(Step::Write, offset, buffer.size(),
-                  [&](std::size_t done, DWORD chunk, DWORD& moved, OVERLAPPED& at) {
-                    return ::WriteFile(Native(handle_), buffer.data() + done, chunk, &moved,
-                                       &at) != 0;
-                  });
+  const std::error_code error = TransferAll(
+      Step::Write, offset, buffer.size(),
+      [&](std::size_t done, DWORD chunk, DWORD& moved, OVERLAPPED& at) {
+        return ::WriteFile(Native(handle_), buffer.data() + done, chunk, &moved, &at) != 0;
+      });
   if (!error) fault::Record({Step::Write, id_, {}, offset, buffer});
   return error;
 }

@@ -39,8 +39,8 @@ std::error_code StateFolder(const std::string& program, std::string& folder) noe
   // $XDG_STATE_HOME itself, or ~/.local and ~/.local/state: made as the XDG rule says, 0700.
   if (!std::getenv("XDG_STATE_HOME") || std::getenv("XDG_STATE_HOME")[0] != '/') {
     const std::string local = base.substr(0, base.rfind('/'));
-    if (const std::error_code error = MakeFolder(local, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH |
-                                                            S_IXOTH)) {
+    if (const std::error_code error =
+            MakeFolder(local, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH)) {
       return error;
     }
   }

@@ -29,9 +29,9 @@ struct BackupSuggestion {
 struct ModifyReport {
   enum class Ending { Cancelled, Finished, Failed };
   Ending ending = Ending::Finished;
-  Outcome failure;         // set when Failed
-  std::error_code remark;  // set when Finished but the backup's folder was not flushed
-  std::string backupPath;  // where the backup was made, when Finished with one
+  Outcome failure;                // set when Failed
+  std::error_code remark;         // set when Finished but the backup's folder was not flushed
+  std::string backupPath;         // where the backup was made, when Finished with one
   std::vector<Warning> warnings;  // the run's warnings, when Finished
 };
 
