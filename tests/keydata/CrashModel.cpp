@@ -15,8 +15,16 @@ std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+// The same folder, however its path ends (Windows names a folder with its delimiter).
+bool SameFolder(std::string a, std::string b) {
+  for (std::string* path : {&a, &b}) {
+    while (path->size() > 1 && (path->back() == '/' || path->back() == '\\')) path->pop_back();
+  }
+  return std::filesystem::path(a) == std::filesystem::path(b);
+}
+
 bool InFolder(const std::string& path, const std::string& folder) {
-  return std::filesystem::path(path).parent_path() == std::filesystem::path(folder);
+  return SameFolder(std::filesystem::path(path).parent_path().string(), folder);
 }
 
 struct Piece {  // a part of one write within one sector
@@ -150,7 +158,7 @@ std::set<DiskState> CrashStates(const FolderSnapshot& start, const std::vector<C
         if (InFolder(change.path, start.folder)) replay.unnamed.push_back({NameOf(change.path), 0});
         break;
       case Step::SyncFolder:
-        if (std::filesystem::path(change.path) == std::filesystem::path(start.folder)) {
+        if (SameFolder(change.path, start.folder)) {
           for (const NameChange& named : replay.unnamed) {
             if (named.file) {
               replay.names[named.name] = named.file;

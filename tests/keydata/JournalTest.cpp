@@ -91,7 +91,9 @@ TEST_F(JournalTest, NextRunCompletesTheInterruptedOneFirst) {
           keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, "", ""}, run)),
       "(success)");
   EXPECT_EQ(run.Notes().completedJournal, journal);
+#if !defined(_WIN32)  // Windows keeps every other opener out while the run holds the volume
   EXPECT_EQ(ReadAll(volume), Swapped());  // completed already, before the question
+#endif
   ASSERT_EQ(Message(run.Commit()), "(success)");
   EXPECT_EQ(ReadAll(volume), before);
   EXPECT_FALSE(std::filesystem::exists(journal));
