@@ -5,7 +5,7 @@
 #include "KeyBlocks.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
-#include "platform/Errors.hpp"
+#include "keydata/Reason.hpp"
 #include "platform/FileSizeLimit.hpp"
 #include "platform/SignalGuard.hpp"
 
@@ -15,7 +15,7 @@ Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
                            platform::NewFile& backup) {
   // Past the limit the write would be cut short and the process sent SIGXFSZ.
   if (platform::FileSizeLimit() < BackupSize) {
-    return MakeFailure(FailureKind::UnableToWriteBackup, path, platform::Errc::FileSizeLimit);
+    return MakeFailure(FailureKind::UnableToWriteBackup, path, Reason::FileSizeLimit);
   }
   SecretBytes<BackupSize> head;
   if (Outcome failure = volume.Read(0, head.bytes)) return failure;

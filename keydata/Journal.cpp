@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "FileRole.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
 #include "platform/RemoveFile.hpp"
@@ -71,19 +72,19 @@ Outcome ReadJournal(const std::string& path, bool inStateFolder, Found& found,
         (inStateFolder && error == std::errc::permission_denied)) {
       return std::nullopt;
     }
-    return MakeFailure(FailureKind::UnableToReadJournal, path, error);
+    return MakeFailure(KindsOf(FileRole::Journal).read, path, error);
   }
   id = file.Id();
   std::uint64_t size = 0;
   if (const std::error_code error = file.Size(size)) {
-    return MakeFailure(FailureKind::UnableToReadJournal, path, error);
+    return MakeFailure(KindsOf(FileRole::Journal).read, path, error);
   }
   found = Found::Invalid;
   if (size > kMaxJournalSize) return std::nullopt;
   JournalBytes bytes;
   bytes.bytes.resize(static_cast<std::size_t>(size));
   if (const std::error_code error = file.ReadAt(0, bytes.bytes)) {
-    return MakeFailure(FailureKind::UnableToReadJournal, path, error);
+    return MakeFailure(KindsOf(FileRole::Journal).read, path, error);
   }
   static_cast<void>(file.Close());  // only read
   if (DecodeJournal(bytes.bytes, record)) found = Found::Valid;
@@ -137,18 +138,18 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
     return MakeFailure(FailureKind::NoFingerprint, {}, error);
   }
   const std::vector<std::string> places = Places(volume);
-  Outcome failure = MakeFailure(FailureKind::UnableToCreateJournal, volume.Path() + kSuffix,
+  Outcome failure = MakeFailure(KindsOf(FileRole::Journal).create, volume.Path() + kSuffix,
                                 std::make_error_code(std::errc::no_such_file_or_directory));
   for (const std::string& path : places) {
     const bool inStateFolder = InStateFolder(volume, path);
     if (inStateFolder) {
       std::string folder;
       if (const std::error_code error = platform::StateFolder(kProgram, folder)) {
-        return MakeFailure(FailureKind::UnableToCreateJournal, folder, error);
+        return MakeFailure(KindsOf(FileRole::Journal).create, folder, error);
       }
     }
     if (const std::error_code error = platform::NewFile::Create(path, journal)) {
-      failure = MakeFailure(FailureKind::UnableToCreateJournal, path, error);
+      failure = MakeFailure(KindsOf(FileRole::Journal).create, path, error);
       if (CannotWriteHere(error) && !inStateFolder) continue;
       return failure;
     }
@@ -156,23 +157,23 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
     if (!error) error = journal.Flush();
     if (error) {
       journal = platform::NewFile();  // it never had a name
-      failure = MakeFailure(FailureKind::UnableToWriteJournal, path, error);
+      failure = MakeFailure(KindsOf(FileRole::Journal).write, path, error);
       failure->stateUnknown = true;
       return failure;
     }
     std::error_code folderError;
     if ((error = journal.Name(folderError))) {
       journal = platform::NewFile();
-      return MakeFailure(FailureKind::UnableToCreateJournal, path, error);
+      return MakeFailure(KindsOf(FileRole::Journal).create, path, error);
     }
     if (!folderError) return std::nullopt;
     // A folder that may be written but not opened: the name would not last a power cut, and
     // the volume is not written yet, so the journal is taken back and made elsewhere.
     if (CannotWriteHere(folderError) && !inStateFolder && !journal.Remove()) {
-      failure = MakeFailure(FailureKind::UnableToCreateJournal, path, folderError);
+      failure = MakeFailure(KindsOf(FileRole::Journal).create, path, folderError);
       continue;
     }
-    failure = MakeFailure(FailureKind::UnableToWriteJournal, path, folderError);
+    failure = MakeFailure(KindsOf(FileRole::Journal).write, path, folderError);
     failure->stateUnknown = true;
     failure->keptJournalPath = path;
     return failure;

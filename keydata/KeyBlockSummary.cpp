@@ -28,10 +28,7 @@ Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   VolumeSession file;
   if (Outcome failure = file.OpenForReading(path)) return failure;
   KeyBlocks blocks;
-  if (Outcome failure = file.ReadKeyBlocks(blocks)) {
-    failure->kind = FailureKind::UnableToReadFile;
-    return failure;
-  }
+  if (Outcome failure = file.ReadKeyBlocks(blocks)) return failure;
   summary.first.offset = 0;
   summary.second.offset = SecondKeyBlockOffset;
   std::error_code error = Fingerprint(blocks.first, summary.first.fingerprint);

@@ -6,6 +6,7 @@
 #include "keydata/Failure.hpp"
 #include "keydata/Layout.hpp"
 #include "keydata/ModifyFlow.hpp"
+#include "keydata/Reason.hpp"
 #include "keydata/RunNotes.hpp"
 
 namespace keydata {
@@ -80,7 +81,26 @@ KindText TextOf(FailureKind kind) {
   return {{}, false};
 }
 
+class Reasons final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "keydata"; }
+  std::string message(int value) const override {
+    switch (static_cast<Reason>(value)) {
+      case Reason::FileShortened:
+        return "the file was made shorter meanwhile";
+      case Reason::FileSizeLimit:
+        return "the file size limit of this process is below the end of the second key block";
+    }
+    return "unknown reason";
+  }
+};
+
 }  // namespace
+
+const std::error_category& ReasonCategory() noexcept {
+  static const Reasons category;
+  return category;
+}
 
 std::string Describe(const Failure& failure, std::string_view lineBreak, const ShowPath& showPath) {
   const auto shown = [&](const std::string& path) { return showPath ? showPath(path) : path; };

@@ -21,12 +21,6 @@ namespace {
 constexpr std::size_t kBetweenSize = SecondKeyBlockOffset - KeyBlockSize;
 using Between = SecretBytes<kBetweenSize>;
 
-constexpr OtherFileKinds kDataFile = {FailureKind::UnableToOpenDataFile,
-                                      FailureKind::UnableToReadDataFile,
-                                      FailureKind::DataFileTooSmall};
-constexpr OtherFileKinds kBackupFile = {
-    FailureKind::UnableToOpenBackup, FailureKind::UnableToReadBackup, FailureKind::BackupTooSmall};
-
 }  // namespace
 
 struct PreparedRun::State {
@@ -67,7 +61,7 @@ Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run)
     case KeyBlockAction::RandomFromFile: {
       const std::array pieces = {FilePiece{0, blocks.second}};
       if (Outcome failure = state->volume.ReadOtherFile(modification.dataFilePath, KeyBlockSize,
-                                                        pieces, kDataFile)) {
+                                                        pieces, FileRole::DataFile)) {
         return failure;
       }
       state->irreversible = true;
@@ -100,7 +94,7 @@ Outcome PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
                              FilePiece{KeyBlockSize, backupBetween.bytes},
                              FilePiece{SecondKeyBlockOffset, state->blocks.second}};
   if (Outcome failure =
-          volume.ReadOtherFile(restoration.backupPath, BackupSize, pieces, kBackupFile)) {
+          volume.ReadOtherFile(restoration.backupPath, BackupSize, pieces, FileRole::Backup)) {
     return failure;
   }
   if (!restoration.force && volumeBetween.bytes != backupBetween.bytes) {

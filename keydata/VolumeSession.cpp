@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "keydata/Layout.hpp"
+#include "keydata/Reason.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FileSizeLimit.hpp"
 #include "platform/PathInfo.hpp"
@@ -33,8 +34,11 @@ Failure Fail(FailureKind kind, const std::string& path, std::error_code reason =
 
 }  // namespace
 
-Outcome VolumeSession::OpenWith(const std::string& path, bool forWriting) {
+Outcome VolumeSession::OpenAs(const std::string& path, FileRole role) {
   path_ = path;
+  role_ = role;
+  const RoleKinds kinds = KindsOf(role);
+  const bool forWriting = role == FileRole::Volume;
   std::error_code error =
       File::OpenExisting(path, forWriting ? FileAccess::ReadWrite : FileAccess::ReadOnly, file_);
   if (forWriting && DeniesWritingOnly(error)) {
@@ -42,38 +46,36 @@ Outcome VolumeSession::OpenWith(const std::string& path, bool forWriting) {
     error = File::OpenExisting(path, FileAccess::ReadOnly, file_);
   }
   if (error) {
-    if (!forWriting) return Fail(FailureKind::UnableToOpenFile, path, error);
-    if (NamesNoFile(error)) return Fail(FailureKind::VolumeDoesNotExist, path);
-    return Fail(FailureKind::UnableToOpenVolume, path, error);
+    if (forWriting && NamesNoFile(error)) return Fail(FailureKind::VolumeDoesNotExist, path);
+    return Fail(kinds.open, path, error);
   }
   std::uint64_t size = 0;
   if (const std::error_code sizeError = file_.Size(size)) {
-    return Fail(forWriting ? FailureKind::UnableToReadVolume : FailureKind::UnableToReadFile, path,
-                sizeError);
+    return Fail(kinds.read, path, sizeError);
   }
-  if (size < MinimumVolumeSize) {
-    return Fail(forWriting ? FailureKind::VolumeTooSmall : FailureKind::FileTooSmall, {});
-  }
+  if (size < MinimumVolumeSize) return Fail(kinds.tooSmall, {});
   return std::nullopt;
 }
 
-Outcome VolumeSession::Open(const std::string& path) { return OpenWith(path, true); }
+Outcome VolumeSession::Open(const std::string& path) { return OpenAs(path, FileRole::Volume); }
 
-Outcome VolumeSession::OpenForReading(const std::string& path) { return OpenWith(path, false); }
+Outcome VolumeSession::OpenForReading(const std::string& path) {
+  return OpenAs(path, FileRole::ShownFile);
+}
 
 Outcome VolumeSession::CheckWritable() const {
   if (notWritable_) return Fail(FailureKind::UnableToOpenVolume, path_, notWritable_);
   // A write past the limit would be cut short and the process sent SIGXFSZ halfway through a
   // key block; refused before anything is written.
   if (platform::FileSizeLimit() < MinimumVolumeSize) {
-    return Fail(FailureKind::UnableToWriteVolume, path_, platform::Errc::FileSizeLimit);
+    return Fail(FailureKind::UnableToWriteVolume, path_, Reason::FileSizeLimit);
   }
   return std::nullopt;
 }
 
 Outcome VolumeSession::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
   if (const std::error_code error = file_.ReadAt(offset, bytes)) {
-    return Fail(FailureKind::UnableToReadVolume, path_, error);
+    return Fail(KindsOf(role_).read, path_, error);
   }
   return std::nullopt;
 }
@@ -84,8 +86,8 @@ Outcome VolumeSession::ReadKeyBlocks(KeyBlocks& blocks) const {
 }
 
 Outcome VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
-                                     std::span<const FilePiece> pieces,
-                                     const OtherFileKinds& kinds) const {
+                                     std::span<const FilePiece> pieces, FileRole role) const {
+  const RoleKinds kinds = KindsOf(role);
   File other;
   if (const std::error_code error =
           File::OpenExisting(path, FileAccess::ReadOnly, other, platform::Locking::Deferred)) {
@@ -119,7 +121,7 @@ Outcome VolumeSession::CheckStillTheVolume() const {
   if (!error && named != file_.Id()) error = platform::Errc::FileReplaced;
   std::uint64_t size = 0;
   if (!error) error = file_.Size(size);
-  if (!error && size < MinimumVolumeSize) error = platform::Errc::FileShortened;
+  if (!error && size < MinimumVolumeSize) error = Reason::FileShortened;
   if (error) return Fail(FailureKind::UnableToOpenVolume, path_, error);
   return std::nullopt;
 }

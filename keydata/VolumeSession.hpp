@@ -11,18 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "FileRole.hpp"
 #include "KeyBlocks.hpp"
 #include "keydata/Failure.hpp"
 #include "platform/File.hpp"
 
 namespace keydata {
-
-// The messages a file other than the volume gives, by what it is to the run.
-struct OtherFileKinds {
-  FailureKind open;
-  FailureKind read;
-  FailureKind tooSmall;
-};
 
 // A span of another file to read: `bytes.size()` bytes at `offset`.
 struct FilePiece {
@@ -50,8 +44,7 @@ class VolumeSession {
   // checking that it is at least `minimumSize` bytes long. A file that is the volume itself
   // cannot be locked twice: its pieces are then read from the volume.
   [[nodiscard]] Outcome ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
-                                      std::span<const FilePiece> pieces,
-                                      const OtherFileKinds& kinds) const;
+                                      std::span<const FilePiece> pieces, FileRole role) const;
 
   // Before writing: the path still names the file held, and it is still long enough for the
   // writes not to extend it.
@@ -71,9 +64,10 @@ class VolumeSession {
   void Release() { file_ = platform::File(); }
 
  private:
-  [[nodiscard]] Outcome OpenWith(const std::string& path, bool forWriting);
+  [[nodiscard]] Outcome OpenAs(const std::string& path, FileRole role);
 
   std::string path_;
+  FileRole role_ = FileRole::Volume;  // or the shown file of a run that only reads
   platform::File file_;
   std::error_code notWritable_;  // why the volume was opened for reading only
 };
