@@ -3,6 +3,7 @@
 // the program before it had a journal, replayed under the same model, are counted beside.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -39,7 +40,18 @@ const Command kCommands[] = {
     {"restore --backup", KeyBlockAction::SwapKeyBlocks, true, true},
 };
 
-class CrashStateTest : public testsupport::ModifierTest {
+void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
+
+std::string TestName(const ::testing::TestParamInfo<Command>& param) {
+  std::string name;
+  for (const char* c = param.param.name; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name;
+}
+
+class CrashStateTest : public testsupport::ModifierTest,
+                       public ::testing::WithParamInterface<Command> {
  protected:
   void SetUp() override {
     volume = MakeFile("volume.bxf", 2 * keydata::MinimumVolumeSize, 1);
@@ -134,9 +146,9 @@ int NeitherAsLaid(const std::set<DiskState>& states, const Bytes& from, const By
   return neither;
 }
 
-TEST_F(CrashStateTest, EveryCrashStateEndsAsBeforeOrAsAfter) {
-  for (const Command& command : kCommands) {
-    SCOPED_TRACE(command.name);
+TEST_P(CrashStateTest, EveryCrashStateEndsAsBeforeOrAsAfter) {
+  const Command& command = GetParam();
+  {
     testsupport::WriteAll(volume, before);
     std::filesystem::remove(dir.File("volume.keys"));
     const testsupport::FolderSnapshot start = testsupport::Snapshot(dir.Path().string());
@@ -161,10 +173,13 @@ TEST_F(CrashStateTest, EveryCrashStateEndsAsBeforeOrAsAfter) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryCommand, CrashStateTest, ::testing::ValuesIn(kCommands), TestName);
+
 // A crash while the next run completes an interrupted one is completed by the run after it.
-TEST_F(CrashStateTest, CrashDuringTheCompletionIsCompletedByTheRunAfter) {
-  for (const Command& command : {kCommands[0], kCommands[1], kCommands[6]}) {
-    SCOPED_TRACE(command.name);
+using CrashDuringCompletionTest = CrashStateTest;
+TEST_P(CrashDuringCompletionTest, IsCompletedByTheRunAfter) {
+  const Command& command = GetParam();
+  {
     testsupport::WriteAll(volume, before);
     std::filesystem::remove(dir.File("volume.keys"));
     std::filesystem::remove(dir.File("next.keys"));
@@ -217,5 +232,8 @@ TEST_F(CrashStateTest, CrashDuringTheCompletionIsCompletedByTheRunAfter) {
               << " crash states\n";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandsThatWriteBoth, CrashDuringCompletionTest,
+                         ::testing::Values(kCommands[0], kCommands[1], kCommands[6]), TestName);
 
 }  // namespace
