@@ -207,11 +207,12 @@ int main(int argc, char** argv) {
                  cli::ShowName(backupFile);
       refusal = "replace both key blocks of " + cli::ShowName(volume);
     } else {
-      keydata::Modification modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, dataFile,
-                                         backupFile};
+      keydata::Modification modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, dataFile};
       if (randomize->parsed()) modification.action = keydata::KeyBlockAction::PseudoRandomSecond;
       if (fromFile->parsed()) modification.action = keydata::KeyBlockAction::RandomFromFile;
       failure = keydata::PreparedRun::Prepare(modification, run);
+      // Made before the question, so a backup that cannot be made is said before anything is asked.
+      if (!failure && !backupFile.empty()) failure = run.AddBackup(backupFile);
       question = "Overwrite the second key block of " + cli::ShowName(volume);
       refusal = "overwrite the second key block of " + cli::ShowName(volume);
     }

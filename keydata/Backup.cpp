@@ -33,12 +33,14 @@ Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
   return std::nullopt;
 }
 
-Outcome NameBackup(platform::NewFile& backup, std::error_code& folderNotFlushed) {
+Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings) {
   const std::string path = backup.Path();
-  if (const std::error_code error = backup.Name(folderNotFlushed)) {
+  std::error_code folderError;
+  if (const std::error_code error = backup.Name(folderError)) {
     backup = platform::NewFile();
     return MakeFailure(FailureKind::UnableToCreateBackup, path, error);
   }
+  if (folderError) warnings.push_back({WarningKind::BackupFolderNotFlushed, path, folderError});
   return std::nullopt;
 }
 
@@ -52,12 +54,7 @@ Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backup
   const platform::SignalGuard holdSignals;
   platform::NewFile backup;
   if (Outcome failure = WriteUnnamedBackup(volume, backupPath, backup)) return failure;
-  std::error_code folderNotFlushed;
-  if (Outcome failure = NameBackup(backup, folderNotFlushed)) return failure;
-  if (folderNotFlushed) {
-    notes.warnings.push_back({WarningKind::BackupFolderNotFlushed, backupPath, folderNotFlushed});
-  }
-  return std::nullopt;
+  return NameBackup(backup, notes.warnings);
 }
 
 }  // namespace keydata

@@ -144,22 +144,27 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
 
 std::string NotifyText(const Failure& failure) { return Describe(failure, "\r\n"); }
 
-std::string BackupFolderRemark(const std::error_code& reason) {
-  return "The backup is whole, but its folder could not be flushed to the disk (" +
-         reason.message() + "): a power cut in the next minute could lose its name.";
-}
-
 std::string Describe(const Warning& warning, std::string_view lineBreak, const ShowPath& showPath) {
   const auto shown = [&](const std::string& path) { return showPath ? showPath(path) : path; };
   switch (warning.kind) {
     case WarningKind::BackupFolderNotFlushed:
-      return BackupFolderRemark(warning.reason);
+      return "The backup is whole, but its folder could not be flushed to the disk (" +
+             warning.reason.message() + "): a power cut in the next minute could lose its name.";
     case WarningKind::JournalNotRemoved:
       return "The run is done, but its journal could not be removed (" + warning.reason.message() +
              "):" + std::string(lineBreak) + shown(warning.path) + std::string(lineBreak) +
              "The next run on this volume removes it.";
   }
   return {};
+}
+
+std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak) {
+  std::string text;
+  for (const Warning& warning : warnings) {
+    if (!text.empty()) text += lineBreak;
+    text += Describe(warning, lineBreak);
+  }
+  return text;
 }
 
 std::string CompletionNotice(const std::string& volumePath, const ShowPath& showPath) {

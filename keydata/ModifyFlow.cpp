@@ -34,7 +34,7 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
     prompts.report(report);
   };
   PreparedRun run;
-  Outcome prepared = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath, {}}, run);
+  Outcome prepared = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
   if (!run.Notes().completedJournal.empty()) prompts.notify(CompletionNotice(volumePath));
   if (prepared) return fail(std::move(prepared));
   std::string backupPath;
@@ -66,9 +66,6 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
   report.ending = Ending::Finished;
   report.backupPath = backupPath;
   report.warnings = run.Notes().warnings;
-  for (const Warning& warning : report.warnings) {
-    if (warning.kind == WarningKind::BackupFolderNotFlushed) report.remark = warning.reason;
-  }
   prompts.report(report);
 }
 

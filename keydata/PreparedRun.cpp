@@ -71,12 +71,6 @@ Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run)
   }
   if (Outcome failure = state->volume.CheckWritable()) return failure;
   run.state_ = std::move(state);
-  if (!modification.backupPath.empty()) {
-    if (Outcome failure = run.AddBackup(modification.backupPath)) {
-      run.Abandon();
-      return failure;
-    }
-  }
   return std::nullopt;
 }
 
@@ -152,12 +146,7 @@ Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
   // that never happened, or a journal for the next run to complete.
   const platform::SignalGuard holdSignals;
   if (state.hasBackup) {
-    std::error_code folderNotFlushed;
-    if (Outcome failure = NameBackup(state.backup, folderNotFlushed)) return failure;
-    if (folderNotFlushed) {
-      notes.warnings.push_back(
-          {WarningKind::BackupFolderNotFlushed, state.backup.Path(), folderNotFlushed});
-    }
+    if (Outcome failure = NameBackup(state.backup, notes.warnings)) return failure;
   }
   platform::NewFile journal;
   Outcome failure = WriteJournal(state.volume, record, journal);

@@ -64,7 +64,7 @@ void Report(QWidget* window, const keydata::ModifyReport& report) {
          failure.reason ? FromLocale(failure.reason.message()) : QString());
   } else if (report.ending == Ending::Finished) {
     Show(window, QString::fromLatin1(keydata::kFinishedText),
-         report.remark ? FromLocale(keydata::BackupFolderRemark(report.remark)) : QString());
+         FromLocale(keydata::WarningsText(report.warnings, "\n")));
   }
   // A cancelled run shows nothing: the user chose it.
 }

@@ -33,9 +33,10 @@ void ShowReport(HWND owner, const keydata::ModifyReport& report) {
     case Ending::Cancelled:
       return;
     case Ending::Finished:
-      ShowMessage(owner, report.remark ? keydata::kFinishedText + std::string(kApart) +
-                                             keydata::BackupFolderRemark(report.remark)
-                                       : std::string(keydata::kFinishedText));
+      ShowMessage(owner, report.warnings.empty()
+                             ? std::string(keydata::kFinishedText)
+                             : keydata::kFinishedText + std::string(kApart) +
+                                   keydata::WarningsText(report.warnings, "\r\n"));
       return;
     case Ending::Failed:
       if (report.failure) ShowMessage(owner, FailureText(*report.failure));

@@ -94,10 +94,10 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
   const auto contents = FolderContents(dir.Path());
   {
     keydata::PreparedRun run;
-    ASSERT_EQ(
-        Message(keydata::PreparedRun::Prepare(
-            keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, "", backup}, run)),
-        "(success)");
+    ASSERT_EQ(Message(keydata::PreparedRun::Prepare(
+                  keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, ""}, run)),
+              "(success)");
+    ASSERT_EQ(Message(run.AddBackup(backup)), "(success)");
     EXPECT_FALSE(std::filesystem::exists(backup));  // written, but under no name yet
   }                                                 // let go
   EXPECT_EQ(FolderContents(dir.Path()), contents);
@@ -105,7 +105,8 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
 
   keydata::PreparedRun run;
   ASSERT_FALSE(keydata::PreparedRun::Prepare(
-      keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, "", backup}, run));
+      keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, ""}, run));
+  ASSERT_FALSE(run.AddBackup(backup));
   testsupport::WriteAll(backup, testsupport::Pattern(10, 8));  // another program takes the name
   const keydata::Outcome failure = run.Commit();
   EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, backup));

@@ -72,7 +72,7 @@ class CrashStateTest : public testsupport::ModifierTest,
     keydata::Outcome failure =
         command.restore
             ? keydata::PreparedRun::Prepare(keydata::Restoration{volume, restoreFrom, false}, run)
-            : keydata::PreparedRun::Prepare(keydata::Modification{volume, command.action, data, {}},
+            : keydata::PreparedRun::Prepare(keydata::Modification{volume, command.action, data},
                                             run);
     if (!failure && !backup.empty()) failure = run.AddBackup(backup);
     return failure ? failure : run.Commit();

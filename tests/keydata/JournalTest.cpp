@@ -86,10 +86,9 @@ TEST_F(JournalTest, NextRunCompletesTheInterruptedOneFirst) {
   LeaveAJournal();
   testsupport::WriteAll(volume, before);  // as if no write had reached the disk
   keydata::PreparedRun run;
-  ASSERT_EQ(
-      Message(keydata::PreparedRun::Prepare(
-          keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, "", ""}, run)),
-      "(success)");
+  ASSERT_EQ(Message(keydata::PreparedRun::Prepare(
+                keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, ""}, run)),
+            "(success)");
   EXPECT_EQ(run.Notes().completedJournal, journal);
 #if !defined(_WIN32)  // Windows keeps every other opener out while the run holds the volume
   EXPECT_EQ(ReadAll(volume), Swapped());  // completed already, before the question

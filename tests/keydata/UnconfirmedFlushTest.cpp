@@ -52,7 +52,7 @@ TEST_P(UnconfirmedFlushTest, FailedFlushKeepsTheWayBackAndTheNextRunCompletes) {
     failure =
         c.restore
             ? keydata::PreparedRun::Prepare(keydata::Restoration{volume, restoreFrom, false}, run)
-            : keydata::PreparedRun::Prepare(keydata::Modification{volume, c.action, data, {}}, run);
+            : keydata::PreparedRun::Prepare(keydata::Modification{volume, c.action, data}, run);
     if (!failure && c.backup) failure = run.AddBackup(backup);
     if (!failure) failure = run.Commit();
   }

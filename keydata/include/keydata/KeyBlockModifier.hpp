@@ -1,6 +1,16 @@
-// The one-call interface to the core, for a caller that asks nothing: one prepared run
-// (PreparedRun), committed at once, with no backup and no question. The windows use
-// PerformModify (ModifyFlow.hpp), the command-line tool PreparedRun itself.
+// Start here. The core, and the entry point each front end takes into it:
+//   - PreparedRun (PreparedRun.hpp): the engine every write goes through; the command-line tool
+//     (cli/main.cpp) prepares, asks, and commits it.
+//   - PerformModify (ModifyFlow.hpp): the windows' Modify button on that engine, the same flow
+//     for the Qt window (ui/Main_U.cpp) and the Windows dialog (ui_win32/Main_U.cpp).
+//   - ModifyKeyBlocks (below): the one-call interface, for a caller that asks nothing.
+//   - BackUpKeyBlocks (Backup.hpp) and SummarizeKeyBlocks (KeyBlockSummary.hpp): the tool's
+//     backup and show.
+// Failures are values (Failure.hpp), warnings and notices a list (RunNotes.hpp), and every text
+// is made in one place (Messages.cpp).
+//
+// The one-call interface: one prepared run (PreparedRun), committed at once, with no backup and
+// no question.
 #pragma once
 
 #include <functional>

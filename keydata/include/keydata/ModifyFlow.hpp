@@ -24,13 +24,12 @@ struct BackupSuggestion {
   std::string fileName;
 };
 
-// How a run from the window ended: nothing to show (the user cancelled), "Finished." (with a
-// remark when the backup's folder could not be flushed), or a failure.
+// How a run from the window ended: nothing to show (the user cancelled), "Finished." (with the
+// run's warnings beneath it, WarningsText), or a failure.
 struct ModifyReport {
   enum class Ending { Cancelled, Finished, Failed };
   Ending ending = Ending::Finished;
   Outcome failure;                // set when Failed
-  std::error_code remark;         // set when Finished but the backup's folder was not flushed
   std::string backupPath;         // where the backup was made, when Finished with one
   std::vector<Warning> warnings;  // the run's warnings, when Finished
 };
@@ -40,8 +39,6 @@ inline constexpr char kFinishedText[] = "Finished.";
 // "The second key block of" + lineBreak + path + lineBreak + "will be overwritten. This cannot
 // be undone."
 std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak);
-// The line shown beneath "Finished." when the backup's folder entry could not be flushed.
-std::string BackupFolderRemark(const std::error_code& reason);
 
 // Every one must be set (asserted).
 struct ModifyPrompts {

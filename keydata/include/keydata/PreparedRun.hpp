@@ -25,7 +25,6 @@ struct Modification {
   std::string volumePath;  // passed to the OS unchanged
   KeyBlockAction action = KeyBlockAction::SwapKeyBlocks;
   std::string dataFilePath;  // read only for RandomFromFile
-  std::string backupPath;    // when set, a backup is made there in the same run
 };
 
 struct Restoration {
