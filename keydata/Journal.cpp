@@ -1,6 +1,7 @@
 #include "Journal.hpp"
 
 #include <cstdio>
+#include <deque>
 
 #include "FileRole.hpp"
 #include "VolumeSession.hpp"
@@ -188,41 +189,72 @@ Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
   return volume.Flush();
 }
 
-Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes) {
+namespace {
+
+// A journal found for the volume, and what the next run that writes does with it.
+struct FoundJournal {
+  std::string path;
+  platform::FileId id;
+  JournalVerdict verdict = JournalVerdict::None;
+  JournalRecord record;
+};
+
+// A deque: a record holds key blocks, which are never copied or moved.
+using FoundJournals = std::deque<FoundJournal>;
+
+Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
   for (const std::string& path : Places(volume)) {
     Found found = Found::None;
-    JournalRecord record;
-    platform::FileId id;
-    if (Outcome failure = ReadJournal(path, InStateFolder(volume, path), found, record, id)) {
+    FoundJournal& journal = journals.emplace_back();
+    journal.path = path;
+    if (Outcome failure =
+            ReadJournal(path, InStateFolder(volume, path), found, journal.record, journal.id)) {
       return failure;
     }
-    if (found == Found::None) continue;
+    if (found == Found::None) {
+      journals.pop_back();
+      continue;
+    }
+    journal.verdict = JournalVerdict::Remove;
     if (found == Found::Valid) {
       bool matches = false;
-      if (Outcome failure = Matches(volume, record, matches)) return failure;
-      if (!matches) {
-        Failure failure = MakeFailure(FailureKind::JournalDoesNotMatch, path);
-        failure.volumeMayBeDamaged = true;
-        return failure;
-      }
+      if (Outcome failure = Matches(volume, journal.record, matches)) return failure;
+      journal.verdict = matches ? JournalVerdict::Complete : JournalVerdict::Refuse;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes) {
+  FoundJournals journals;
+  if (Outcome failure = FindJournals(volume, journals)) return failure;
+  for (const FoundJournal& journal : journals) {
+    if (journal.verdict == JournalVerdict::Refuse) {
+      Failure failure = MakeFailure(FailureKind::JournalDoesNotMatch, journal.path);
+      failure.volumeMayBeDamaged = true;
+      return failure;
+    }
+    const bool complete = journal.verdict == JournalVerdict::Complete;
+    if (complete) {
       if (Outcome failure = volume.CheckWritable()) return failure;
     }
     const platform::SignalGuard holdSignals;
-    if (found == Found::Valid) {
+    if (complete) {
       // Written again even where the volume seems to hold them: a page a failed flush left
       // marked clean would otherwise never reach the disk.
-      if (Outcome failure = ApplyJournal(volume, record)) {
+      if (Outcome failure = ApplyJournal(volume, journal.record)) {
         failure->stateUnknown = true;
-        failure->keptJournalPath = path;
+        failure->keptJournalPath = journal.path;
         return failure;
       }
-      notes.completedJournal = path;
+      notes.completedJournal = journal.path;
     }
     std::error_code folderError;
-    if (const std::error_code error = platform::RemoveFile(path, id, folderError)) {
-      if (found == Found::Invalid)
-        return MakeFailure(FailureKind::UnableToRemoveJournal, path, error);
-      notes.warnings.push_back({WarningKind::JournalNotRemoved, path, error});
+    if (const std::error_code error = platform::RemoveFile(journal.path, journal.id, folderError)) {
+      if (!complete) return MakeFailure(FailureKind::UnableToRemoveJournal, journal.path, error);
+      notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.path, error});
     }
   }
   return std::nullopt;
@@ -230,23 +262,9 @@ Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes) {
 
 Outcome InspectJournal(const VolumeSession& volume, PendingJournal& pending) {
   pending = {};
-  for (const std::string& path : Places(volume)) {
-    Found found = Found::None;
-    JournalRecord record;
-    platform::FileId id;
-    if (Outcome failure = ReadJournal(path, InStateFolder(volume, path), found, record, id)) {
-      return failure;
-    }
-    if (found == Found::None) continue;
-    pending.path = path;
-    pending.verdict = JournalVerdict::Remove;
-    if (found == Found::Valid) {
-      bool matches = false;
-      if (Outcome failure = Matches(volume, record, matches)) return failure;
-      pending.verdict = matches ? JournalVerdict::Complete : JournalVerdict::Refuse;
-    }
-    return std::nullopt;
-  }
+  FoundJournals journals;
+  if (Outcome failure = FindJournals(volume, journals)) return failure;
+  if (!journals.empty()) pending = {journals.front().path, journals.front().verdict};
   return std::nullopt;
 }
 

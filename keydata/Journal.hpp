@@ -17,6 +17,7 @@
 
 #include "JournalRecord.hpp"
 #include "keydata/Failure.hpp"
+#include "keydata/KeyBlockSummary.hpp"
 #include "keydata/RunNotes.hpp"
 #include "platform/NewFile.hpp"
 
@@ -42,7 +43,7 @@ class VolumeSession;
 [[nodiscard]] Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes);
 
 // What the next run that writes will do with a journal it finds, for a run that only looks.
-enum class JournalVerdict { None, Remove, Complete, Refuse };
+using JournalVerdict = PendingRun;
 struct PendingJournal {
   std::string path;
   JournalVerdict verdict = JournalVerdict::None;

@@ -38,20 +38,7 @@ Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   PendingJournal pending;
   if (Outcome failure = InspectJournal(file, pending)) return failure;
   summary.journalPath = pending.path;
-  switch (pending.verdict) {
-    case JournalVerdict::None:
-      summary.pending = KeyBlockSummary::PendingRun::None;
-      break;
-    case JournalVerdict::Remove:
-      summary.pending = KeyBlockSummary::PendingRun::Remove;
-      break;
-    case JournalVerdict::Complete:
-      summary.pending = KeyBlockSummary::PendingRun::Complete;
-      break;
-    case JournalVerdict::Refuse:
-      summary.pending = KeyBlockSummary::PendingRun::Refuse;
-      break;
-  }
+  summary.pending = pending.verdict;
   return std::nullopt;
 }
 
@@ -60,17 +47,17 @@ std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view 
   const std::string br(lineBreak);
   const std::string journal = showPath ? showPath(summary.journalPath) : summary.journalPath;
   switch (summary.pending) {
-    case KeyBlockSummary::PendingRun::None:
+    case PendingRun::None:
       return {};
-    case KeyBlockSummary::PendingRun::Remove:
+    case PendingRun::Remove:
       return "A journal of an interrupted run is pending:" + br + journal + br +
              "It never became whole, so nothing was written from it: the next run that writes to "
              "this volume removes it.";
-    case KeyBlockSummary::PendingRun::Complete:
+    case PendingRun::Complete:
       return "A journal of an interrupted run is pending:" + br + journal + br +
              "The next run that writes to this volume first completes that run from it; the "
              "fingerprints above are of the blocks as they are now.";
-    case KeyBlockSummary::PendingRun::Refuse:
+    case PendingRun::Refuse:
       return "A journal of an interrupted run is pending:" + br + journal + br +
              "The volume's key blocks match neither the state before nor after that run: the next "
              "run that writes to this volume refuses to go on until the journal is removed.";

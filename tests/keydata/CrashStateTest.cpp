@@ -98,6 +98,23 @@ class CrashStateTest : public testsupport::ModifierTest,
     return neither;
   }
 
+  // Runs the command on the volume as it was, recording its changes; `start` is the folder
+  // before, `after` the volume after.
+  std::vector<Change> Record(const Command& command, testsupport::FolderSnapshot& start,
+                             Bytes& after) {
+    testsupport::WriteAll(volume, before);
+    for (const char* name : {"volume.keys", "next.keys"}) std::filesystem::remove(dir.File(name));
+    start = testsupport::Snapshot(dir.Path().string());
+    std::vector<Change> changes;
+    {
+      testsupport::ChangeRecorder recorder;
+      EXPECT_EQ(testsupport::Message(Perform(command)), "(success)");
+      changes = recorder.Changes();
+    }
+    after = ReadAll(volume);
+    return changes;
+  }
+
   std::string volume;
   std::string data;
   std::string restoreFrom;
@@ -108,8 +125,8 @@ class CrashStateTest : public testsupport::ModifierTest,
 // first, then both blocks written in place (the first again with its own bytes where it did not
 // change), then one flush.
 std::vector<Change> OldSequence(const std::vector<Change>& recorded,
-                                const platform::FileId& volumeId, const Bytes& after,
-                                const Bytes& before, bool backup, const std::string& folder) {
+                                const platform::FileId& volumeId, const Bytes& after, bool backup,
+                                const std::string& folder) {
   std::vector<Change> old;
   if (backup) {
     for (const Change& change : recorded) {
@@ -126,7 +143,6 @@ std::vector<Change> OldSequence(const std::vector<Change>& recorded,
   const auto block = [&](std::uint64_t offset) {
     return testsupport::Slice(after, static_cast<std::size_t>(offset), keydata::KeyBlockSize);
   };
-  static_cast<void>(before);
   old.push_back({Step::Write, volumeId, {}, 0, block(0)});
   old.push_back({Step::Write,
                  volumeId,
@@ -148,29 +164,21 @@ int NeitherAsLaid(const std::set<DiskState>& states, const Bytes& from, const By
 
 TEST_P(CrashStateTest, EveryCrashStateEndsAsBeforeOrAsAfter) {
   const Command& command = GetParam();
-  {
-    testsupport::WriteAll(volume, before);
-    std::filesystem::remove(dir.File("volume.keys"));
-    const testsupport::FolderSnapshot start = testsupport::Snapshot(dir.Path().string());
-    std::vector<Change> changes;
-    {
-      testsupport::ChangeRecorder recorder;
-      ASSERT_EQ(testsupport::Message(Perform(command)), "(success)");
-      changes = recorder.Changes();
-    }
-    const Bytes after = ReadAll(volume);
-    const std::set<DiskState> states = testsupport::CrashStates(start, changes);
-    const int neither = NeitherAfterTheNextRun(states, before, after);
-    EXPECT_EQ(neither, 0);
+  testsupport::FolderSnapshot start;
+  Bytes after;
+  const std::vector<Change> changes = Record(command, start, after);
+  const std::set<DiskState> states = testsupport::CrashStates(start, changes);
+  const int neither = NeitherAfterTheNextRun(states, before, after);
+  EXPECT_EQ(neither, 0);
 
-    const std::vector<Change> old = OldSequence(changes, start.ids.at("volume.bxf"), after, before,
-                                                command.backup, dir.Path().string());
-    const std::set<DiskState> oldStates = testsupport::CrashStates(start, old);
-    std::cout << "[ crashes  ] " << command.name << ": " << states.size() << " crash states, "
-              << neither << " neither before nor after the next run; before "
-              << "the journal: " << oldStates.size() << " crash states, "
-              << NeitherAsLaid(oldStates, before, after) << " neither before nor after\n";
-  }
+  const std::vector<Change> old =
+      OldSequence(changes, start.ids.at("volume.bxf"), after, command.backup, dir.Path().string());
+  const std::set<DiskState> oldStates = testsupport::CrashStates(start, old);
+  std::cout << "[ crashes  ] " << command.name << ": " << states.size() << " crash states, "
+            << neither
+            << " neither before nor after the next run; before the journal: " << oldStates.size()
+            << " crash states, " << NeitherAsLaid(oldStates, before, after)
+            << " neither before nor after\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, CrashStateTest, ::testing::ValuesIn(kCommands), TestName);
@@ -180,17 +188,9 @@ using CrashDuringCompletionTest = CrashStateTest;
 TEST_P(CrashDuringCompletionTest, IsCompletedByTheRunAfter) {
   const Command& command = GetParam();
   {
-    testsupport::WriteAll(volume, before);
-    std::filesystem::remove(dir.File("volume.keys"));
-    std::filesystem::remove(dir.File("next.keys"));
-    const testsupport::FolderSnapshot start = testsupport::Snapshot(dir.Path().string());
-    std::vector<Change> changes;
-    {
-      testsupport::ChangeRecorder recorder;
-      ASSERT_EQ(testsupport::Message(Perform(command)), "(success)");
-      changes = recorder.Changes();
-    }
-    const Bytes after = ReadAll(volume);
+    testsupport::FolderSnapshot start;
+    Bytes after;
+    const std::vector<Change> changes = Record(command, start, after);
     // The run cut short after its first write in place: the journal whole, one block written.
     std::vector<Change> cut;
     int volumeWrites = 0;

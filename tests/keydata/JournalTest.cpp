@@ -63,7 +63,7 @@ class JournalTest : public testsupport::ModifierTest {
   std::string journal;
 };
 
-using Pending = keydata::KeyBlockSummary::PendingRun;
+using Pending = keydata::PendingRun;
 
 TEST_F(JournalTest, ShowReportsAPendingJournalAndWritesNothing) {
   EXPECT_EQ(Show().pending, Pending::None);

@@ -15,13 +15,16 @@ struct KeyBlockFingerprint {
   std::string fingerprint;  // the first 16 hex digits of the block's SHA-256
 };
 
+// What the next run that writes to a volume will do with a journal of an interrupted run it
+// finds: nothing (there is none), remove it (it never became whole), complete the run from it,
+// or refuse it (the volume was changed since).
+enum class PendingRun { None, Remove, Complete, Refuse };
+
 struct KeyBlockSummary {
   KeyBlockFingerprint first;
   KeyBlockFingerprint second;
   bool equal = false;  // the two blocks hold the same bytes
-  // A journal of an interrupted run found for the file, and what the next run that writes to it
-  // will do with it; None when there is none.
-  enum class PendingRun { None, Remove, Complete, Refuse };
+  // A journal of an interrupted run found for the file, and what the next run will do with it.
   PendingRun pending = PendingRun::None;
   std::string journalPath;
 };
