@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Sha256.hpp"
