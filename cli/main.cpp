@@ -31,11 +31,11 @@ std::string VersionText() {
          std::to_string(version->build);
 }
 
-// The message, then the OS's reason on a line of its own, so a user knows what to do.
+// The message, with the OS's reason on a line of its own beside the text it belongs to, so a
+// user knows what to do.
 int Fail(const keydata::Failure& failure) {
-  std::string text = keydata::Describe(failure, "\n", cli::ShowName) + "\n";
-  if (failure.reason) text += failure.reason.message() + "\n";
-  cli::PrintError(text);
+  const std::string reason = failure.reason ? failure.reason.message() : std::string();
+  cli::PrintError(keydata::Describe(failure, "\n", cli::ShowName, reason) + "\n");
   return kFailure;
 }
 

@@ -102,7 +102,8 @@ const std::error_category& ReasonCategory() noexcept {
   return category;
 }
 
-std::string Describe(const Failure& failure, std::string_view lineBreak, const ShowPath& showPath) {
+std::string Describe(const Failure& failure, std::string_view lineBreak, const ShowPath& showPath,
+                     std::string_view reason) {
   const auto shown = [&](const std::string& path) { return showPath ? showPath(path) : path; };
   const std::string br(lineBreak);
   std::string text;
@@ -114,6 +115,7 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
   } else {
     text = kind.text;
   }
+  if (!reason.empty()) text += br + std::string(reason);
   if (failure.kind == FailureKind::JournalDoesNotMatch) {
     text += br +
             "Some other program has changed them since. Check the volume: if it is as it should "

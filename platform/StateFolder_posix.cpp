@@ -36,13 +36,10 @@ std::error_code StateFolderPath(const std::string& program, std::string& folder)
 std::error_code StateFolder(const std::string& program, std::string& folder) noexcept {
   if (const std::error_code error = StateFolderPath(program, folder)) return error;
   const std::string base = folder.substr(0, folder.rfind('/'));
-  // $XDG_STATE_HOME itself, or ~/.local and ~/.local/state: made as the XDG rule says, 0700.
+  // $XDG_STATE_HOME itself, or ~/.local and ~/.local/state, made 0700 as the XDG rule says.
   if (!std::getenv("XDG_STATE_HOME") || std::getenv("XDG_STATE_HOME")[0] != '/') {
     const std::string local = base.substr(0, base.rfind('/'));
-    if (const std::error_code error =
-            MakeFolder(local, S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH)) {
-      return error;
-    }
+    if (const std::error_code error = MakeFolder(local, kOwnerOnly)) return error;
   }
   if (const std::error_code error = MakeFolder(base, kOwnerOnly)) return error;
   if (const std::error_code error = MakeFolder(folder, kOwnerOnly)) return error;

@@ -73,9 +73,10 @@ using ShowPath = std::function<std::string(const std::string& path)>;
 // The failure's message, the path laid out in it: after the fixed text on a line of its own
 // ("Unable to open volume file:" + lineBreak + path), or quoted within it for a volume that does
 // not exist. An unknown state adds what was kept and what the next run does; a backup kept
-// otherwise adds a line that names it. The reason is not included.
+// otherwise adds a line that names it. A `reason` given (the OS's, as text) goes on a line of its
+// own right after the text it belongs to, before what was kept.
 std::string Describe(const Failure& failure, std::string_view lineBreak,
-                     const ShowPath& showPath = {});
+                     const ShowPath& showPath = {}, std::string_view reason = {});
 
 // The message as the window's notifier takes it: the path after a CR LF.
 std::string NotifyText(const Failure& failure);
