@@ -28,7 +28,9 @@ constexpr char kDelimiter = '/';
 // The journal's bytes, wiped when they go: they hold key material.
 struct JournalBytes {
   std::vector<std::uint8_t> bytes;
-  ~JournalBytes() { platform::SecureWipe(bytes); }
+  ~JournalBytes() {
+    if (!bytes.empty()) platform::SecureWipe(bytes);  // an empty one has no storage to wipe
+  }
 };
 
 std::string IdentityName(const platform::FileId& id) {
