@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one command of the real programs under strace on a fresh volume and holds its trace to
 # the volume's profile (syscall_profile_check). The words VOLUME, DATA and BACKUP in the command
-# stand for a 64 KiB volume, a 4 KiB data file and a backup's name (not made) in a new folder.
+# stand for a 64 KiB volume, a 4 KiB data file and a backup's name (not made) in a new folder;
+# RESTORE for a backup of the volume whose two key blocks are other bytes.
 # With --inject, strace fakes a result (a flush, a lock, a transfer) and the check must then
 # fail with a breach matching --expect.
 # Usage: RunTraced.sh CHECKER [--allow-head-read] [--second-block-only] [--inject FAULT --expect REGEX]
@@ -14,7 +15,7 @@ inject=()
 expect=""
 while [ "$1" != "--" ]; do
   case "$1" in
-    --allow-head-read | --second-block-only) check_options+=("$1") ;;
+    --allow-head-read | --allow-between-read | --second-block-only) check_options+=("$1") ;;
     --inject) inject=(-e "inject=$2"); shift ;;
     --expect) expect=$2; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -30,6 +31,9 @@ volume=$work/volume.bxf
 head -c 65536 /dev/urandom >"$volume"
 cp "$volume" "$work/before"
 head -c 4096 /dev/urandom >"$work/data.bin"
+# The volume's head with both key blocks replaced, as a backup taken before they changed.
+{ head -c 1056 /dev/urandom; tail -c +1057 "$volume" | head -c 5088; head -c 1056 /dev/urandom; } \
+  >"$work/restore.keys"
 command=()
 backup_asked=0
 for word in "$@"; do
@@ -37,6 +41,7 @@ for word in "$@"; do
     VOLUME) command+=("$volume") ;;
     DATA) command+=("$work/data.bin") ;;
     BACKUP) command+=("$work/volume.keys"); backup_asked=1 ;;
+    RESTORE) command+=("$work/restore.keys") ;;
     *) command+=("$word") ;;
   esac
 done

@@ -170,7 +170,10 @@ void VolumeProfile::Transfer(const Call& call, OpenFile& file, bool write, std::
   }
   ++(write ? counts_.writes : counts_.reads);
   const bool block = length == kBlockSize && (offset == 0 || offset == kSecondBlock);
-  const bool head = !write && options_.allowHeadRead && length == kHeadSize && offset == 0;
+  const bool head =
+      !write &&
+      ((options_.allowHeadRead && length == kHeadSize && offset == 0) ||
+       (options_.allowBetweenRead && offset == kBlockSize && length == kSecondBlock - kBlockSize));
   if (!block && !head) {
     Breach(call, std::string(write ? "writes " : "reads ") + std::to_string(length) +
                      " bytes of the volume at offset " + std::to_string(offset) +

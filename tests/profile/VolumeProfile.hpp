@@ -5,7 +5,8 @@
 // A run passes when
 //   - the volume is opened once, and every read or write of it moves exactly one key block
 //     (1056 bytes at offset 0 or 6144; with AllowHeadRead, a read of the 7200-byte head for a
-//     backup as well), by pread64/pwrite64 or by read/write at the offset lseek set;
+//     backup as well; with AllowBetweenRead, of the 5088 bytes between the blocks for a restore),
+//     by pread64/pwrite64 or by read/write at the offset lseek set;
 //   - each key block the run changes is written exactly once (with SecondBlockOnly, the first
 //     never), and nothing else touches the volume: no mapping, no truncation, no other call on its
 //     descriptors, no renaming or removing of its name;
@@ -35,6 +36,8 @@ namespace profile {
 struct ProfileOptions {
   std::string volume;  // the volume's full path, links resolved
   bool allowHeadRead = false;
+  // With a restore: a read of the bytes between the key blocks, compared with the backup's.
+  bool allowBetweenRead = false;
   bool secondBlockOnly = false;  // randomize and from-file change the second block alone
 };
 
