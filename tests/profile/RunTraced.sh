@@ -32,7 +32,8 @@ head -c 65536 /dev/urandom >"$volume"
 cp "$volume" "$work/before"
 head -c 4096 /dev/urandom >"$work/data.bin"
 # The volume's head with both key blocks replaced, as a backup taken before they changed.
-{ head -c 1056 /dev/urandom; tail -c +1057 "$volume" | head -c 5088; head -c 1056 /dev/urandom; } \
+# (tail reads all that head writes: no SIGPIPE for pipefail to see.)
+{ head -c 1056 /dev/urandom; head -c 6144 "$volume" | tail -c 5088; head -c 1056 /dev/urandom; } \
   >"$work/restore.keys"
 command=()
 backup_asked=0
