@@ -25,6 +25,17 @@ namespace keydata {
 
 class VolumeSession;
 
+// Where a journal of the volume may be: beside it (unless it is a device), then in the state
+// folder, as a path only (nothing is made).
+std::vector<std::string> JournalPlaces(const VolumeSession& volume);
+bool InStateFolder(const VolumeSession& volume, const std::string& path);
+
+// A journal's bytes, wiped when they go: they hold key material.
+struct JournalBytes {
+  std::vector<std::uint8_t> bytes;
+  ~JournalBytes();
+};
+
 // The record of a run that turns the volume's `before` blocks into `after`, writing the first
 // block only if `first`, the second only if `second`.
 [[nodiscard]] Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
