@@ -517,15 +517,15 @@ TEST_F(BackupStepTest, KillAtAnyStepIsEndedByTheNextRun) {
     };
   };
   const Command commands[] = {
-      {"backup", [&] { return BackUp(volume, backup); }, never, 10},
+      {"backup", [&] { return BackUp(volume, backup); }, never, 12},
       {"swap", modify(KeyBlockAction::SwapKeyBlocks, "", false), swapped, 21},
       {"swap --backup", modify(KeyBlockAction::SwapKeyBlocks, "", true), swapped, 28},
       {"randomize", modify(KeyBlockAction::PseudoRandomSecond, "", false), randomized, 21},
       {"randomize --backup", modify(KeyBlockAction::PseudoRandomSecond, "", true), randomized, 28},
       {"from-file", modify(KeyBlockAction::RandomFromFile, data, false), fromFile, 25},
       {"from-file --backup", modify(KeyBlockAction::RandomFromFile, data, true), fromFile, 32},
-      {"restore", restore(false), restored, 28},
-      {"restore --backup", restore(true), restored, 35},
+      {"restore", restore(false), restored, 29},
+      {"restore --backup", restore(true), restored, 36},
   };
   for (const Command& command : commands) {
     for (const int signal : {SIGKILL, SIGTERM}) {
