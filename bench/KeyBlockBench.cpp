@@ -1,6 +1,6 @@
 // What one modification costs, for each action and two volume sizes, beside a baseline that makes
-// only the system calls a swap cannot do without. Prints each action's time as a ratio of the
-// baseline's on the same volume.
+// only the system calls of a journaled swap (SwapFloor.hpp), and the swap as it was before it
+// had a journal ("unjournaled"). Prints each time as a ratio of the baseline's on the same volume.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "bench/SwapFloor.hpp"
 #include "keydata/KeyBlockModifier.hpp"
 #include "keydata/Layout.hpp"
 
@@ -37,29 +38,6 @@ std::string MakeVolume(const std::filesystem::path& dir, const Volume& volume) {
     std::exit(1);
   }
   return path;
-}
-
-int OpenLocked(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) std::abort();
-  return fd;
-}
-
-// The least a swap must do: read both blocks under a lock held throughout, write them back
-// exchanged, flush.
-void BaselineSwap(const std::string& path) {
-  std::array<unsigned char, keydata::KeyBlockSize> first{};
-  std::array<unsigned char, keydata::KeyBlockSize> second{};
-  const int fd = OpenLocked(path, O_RDWR);
-  if (::pread(fd, first.data(), first.size(), 0) != 1056 ||
-      ::pread(fd, second.data(), second.size(), 6144) != 1056) {
-    std::abort();
-  }
-  if (::pwrite(fd, second.data(), second.size(), 0) != 1056 ||
-      ::pwrite(fd, first.data(), first.size(), 6144) != 1056 || ::fdatasync(fd) != 0 ||
-      ::close(fd) != 0) {
-    std::abort();
-  }
 }
 
 // Collects each benchmark's time and, at the end, prints it as a ratio of the baseline's.
@@ -103,7 +81,16 @@ int main(int argc, char** argv) {
     const std::string path = MakeVolume(dir, volume);
     benchmark::RegisterBenchmark((std::string("baseline/") + volume.label).c_str(),
                                  [path](benchmark::State& state) {
-                                   for (auto _ : state) BaselineSwap(path);
+                                   for (auto _ : state) {
+                                     if (bench::JournaledSwapFloor(path)) std::abort();
+                                   }
+                                 })
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("unjournaled/") + volume.label).c_str(),
+                                 [path](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     if (bench::UnjournaledSwapFloor(path)) std::abort();
+                                   }
                                  })
         ->UseRealTime();
     for (const auto& [name, action] : actions) {

@@ -25,20 +25,15 @@ const std::string* UnnamedFile(keydata::FailureKind kind, const Arguments& argum
 }  // namespace
 
 std::string FailureText(const keydata::Failure& failure, const Arguments& arguments) {
-  const keydata::ShowPath quoted = [](const std::string& path) { return util::ShellQuoted(path); };
-  keydata::Failure alone = failure;
-  alone.keptBackupPath.clear();
-  const std::string head = keydata::Describe(alone, "\n", quoted);
-  std::string text = head + "\n";
+  std::string beside;
   if (const std::string* file = UnnamedFile(failure.kind, arguments)) {
-    text += util::ShellQuoted(*file) + "\n";
+    beside = util::ShellQuoted(*file);
   }
-  if (failure.reason) text += util::EscapedText(failure.reason.message()) + "\n";
-  if (!failure.keptBackupPath.empty()) {
-    // Describe puts the lines that name the kept backup after the rest, behind a line break.
-    text += keydata::Describe(failure, "\n", quoted).substr(head.size() + 1) + "\n";
+  if (failure.reason) {
+    if (!beside.empty()) beside += "\n";
+    beside += util::EscapedText(failure.reason.message());
   }
-  return text;
+  return keydata::Describe(failure, "\n", kShowName, beside) + "\n";
 }
 
 }  // namespace cli

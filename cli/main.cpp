@@ -22,7 +22,7 @@ using cli::kFailure;
 using cli::kSuccess;
 using cli::kUsageError;
 
-// The message, then the OS's reason on a line of its own, so a user knows what to do.
+// The message, with the OS's reason beside the text it belongs to, so a user knows what to do.
 int Fail(const keydata::Failure& failure, const cli::Arguments& arguments) {
   cli::PrintError(cli::FailureText(failure, arguments));
   return kFailure;
@@ -44,10 +44,15 @@ bool Confirmed(const std::string& question, const std::string& refusal, const st
   return false;
 }
 
-// A whole backup whose folder entry could not be flushed: said, in the windows' words too.
-void WarnIfFolderNotFlushed(std::error_code reason) {
-  if (reason) {
-    cli::PrintError("Warning: " + util::EscapedText(keydata::BackupFolderRemark(reason)) + "\n");
+// An interrupted run completed first, on one line; then each warning, in the windows' words.
+void PrintCompletion(const std::string& volume, const keydata::RunNotes& notes) {
+  if (!notes.completedJournal.empty()) {
+    cli::PrintError(keydata::CompletionNotice(volume, cli::kShowName) + "\n");
+  }
+}
+void PrintWarnings(const keydata::RunNotes& notes) {
+  for (const keydata::Warning& warning : notes.warnings) {
+    cli::PrintError("Warning: " + keydata::Describe(warning, "\n", cli::kShowName) + "\n");
   }
 }
 
@@ -56,6 +61,8 @@ void PrintSummary(const keydata::KeyBlockSummary& summary) {
              summary.first.fingerprint + "\nsecond key block at offset " +
              std::to_string(summary.second.offset) + ": " + summary.second.fingerprint + "\n" +
              (summary.equal ? "The two key blocks are equal.\n" : "The two key blocks differ.\n"));
+  const std::string pending = keydata::PendingJournalText(summary, "\n", cli::kShowName);
+  if (!pending.empty()) cli::Print(pending + "\n");
 }
 
 // `writesFiles`: the command's work is in files, not in what it prints.
@@ -85,9 +92,10 @@ int main(int argc, char** argv) {
     failure = keydata::SummarizeKeyBlocks(arguments.shown, summary);
     if (!failure) PrintSummary(summary);
   } else if (arguments.command == Command::Backup) {
-    std::error_code folderNotFlushed;
-    failure = keydata::BackUpKeyBlocks(volume, backupFile, folderNotFlushed);
-    if (!failure) WarnIfFolderNotFlushed(folderNotFlushed);
+    keydata::RunNotes notes;
+    failure = keydata::BackUpKeyBlocks(volume, backupFile, notes);
+    PrintCompletion(volume, notes);
+    if (!failure) PrintWarnings(notes);
   } else {
     keydata::PreparedRun run;
     std::string question;
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
       refusal = "replace both key blocks of " + util::ShellQuoted(volume);
     } else {
       keydata::Modification modification{volume, keydata::KeyBlockAction::SwapKeyBlocks,
-                                         arguments.dataFile, backupFile};
+                                         arguments.dataFile};
       if (arguments.command == Command::Randomize) {
         modification.action = keydata::KeyBlockAction::PseudoRandomSecond;
       }
@@ -108,15 +116,18 @@ int main(int argc, char** argv) {
         modification.action = keydata::KeyBlockAction::RandomFromFile;
       }
       failure = keydata::PreparedRun::Prepare(modification, run);
+      // Made before the question, so a backup that cannot be made is said before anything is asked.
+      if (!failure && !backupFile.empty()) failure = run.AddBackup(backupFile);
       question = "Overwrite the second key block of " + util::ShellQuoted(volume);
       refusal = "overwrite the second key block of " + util::ShellQuoted(volume);
     }
+    PrintCompletion(volume, run.Notes());
     // The volume stays held while the question waits, so what is confirmed is what is written.
     if (!failure && run.Irreversible() && !arguments.yes && !Confirmed(question, refusal, volume)) {
       return Finish(kFailure);
     }
     if (!failure) failure = run.Commit();
-    if (!failure) WarnIfFolderNotFlushed(run.BackupFolderNotFlushed());
+    if (!failure) PrintWarnings(run.Notes());
   }
   if (failure) return Finish(Fail(*failure, arguments));
   if (arguments.verbose) cli::PrintError(std::string(keydata::kFinishedText) + "\n");

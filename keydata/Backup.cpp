@@ -1,10 +1,11 @@
 #include "keydata/Backup.hpp"
 
 #include "BackupFile.hpp"
+#include "Journal.hpp"
 #include "KeyBlocks.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
-#include "platform/Errors.hpp"
+#include "keydata/Reason.hpp"
 #include "platform/FileSizeLimit.hpp"
 #include "platform/SignalGuard.hpp"
 
@@ -14,7 +15,7 @@ Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
                            platform::NewFile& backup) {
   // Past the limit the write would be cut short and the process sent SIGXFSZ.
   if (platform::FileSizeLimit() < BackupSize) {
-    return MakeFailure(FailureKind::UnableToWriteBackup, path, platform::Errc::FileSizeLimit);
+    return MakeFailure(FailureKind::UnableToWriteBackup, path, Reason::FileSizeLimit);
   }
   SecretBytes<BackupSize> head;
   if (Outcome failure = volume.Read(0, head.bytes)) return failure;
@@ -25,29 +26,35 @@ Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
   if (!error) error = backup.Flush();
   if (error) {
     backup = platform::NewFile();  // discarded: it never had a name
-    return MakeFailure(FailureKind::UnableToWriteBackup, path, error);
+    Failure failure = MakeFailure(FailureKind::UnableToWriteBackup, path, error);
+    failure.stateUnknown = true;
+    return failure;
   }
   return std::nullopt;
 }
 
-Outcome NameBackup(platform::NewFile& backup, std::error_code& folderNotFlushed) {
+Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings) {
   const std::string path = backup.Path();
-  if (const std::error_code error = backup.Name(folderNotFlushed)) {
+  std::error_code folderError;
+  if (const std::error_code error = backup.Name(folderError)) {
     backup = platform::NewFile();
     return MakeFailure(FailureKind::UnableToCreateBackup, path, error);
   }
+  if (folderError) warnings.push_back({WarningKind::BackupFolderNotFlushed, path, folderError});
   return std::nullopt;
 }
 
 Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backupPath,
-                        std::error_code& folderNotFlushed) {
+                        RunNotes& notes) {
+  notes = {};
   VolumeSession volume;
   if (Outcome failure = volume.Open(volumePath)) return failure;
+  if (Outcome failure = CompleteInterruptedRun(volume, notes)) return failure;
   // Where a temporary name stands in for an unnamed file, a signal must not leave it behind.
   const platform::SignalGuard holdSignals;
   platform::NewFile backup;
   if (Outcome failure = WriteUnnamedBackup(volume, backupPath, backup)) return failure;
-  return NameBackup(backup, folderNotFlushed);
+  return NameBackup(backup, notes.warnings);
 }
 
 }  // namespace keydata

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "keydata/Failure.hpp"
+#include "keydata/RunNotes.hpp"
 #include "platform/NewFile.hpp"
 
 namespace keydata {
@@ -16,7 +18,8 @@ class VolumeSession;
 [[nodiscard]] Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
                                          platform::NewFile& backup);
 
-// Gives the written backup its name, never replacing a file.
-[[nodiscard]] Outcome NameBackup(platform::NewFile& backup, std::error_code& folderNotFlushed);
+// Gives the written backup its name, never replacing a file; a folder entry that could not be
+// flushed is added to `warnings`.
+[[nodiscard]] Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings);
 
 }  // namespace keydata

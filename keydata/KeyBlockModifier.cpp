@@ -7,7 +7,8 @@ namespace keydata {
 bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
                      const std::string& dataFilePath, const NotifyUser& notify) {
   PreparedRun run;
-  Outcome failure = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath, {}}, run);
+  Outcome failure = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
+  if (notify && !run.Notes().completedJournal.empty()) notify(CompletionNotice(volumePath));
   if (!failure) failure = run.Commit();
   if (!failure) return true;
   // Its callers have made sure the path names a file; one that does not cannot be opened.

@@ -1,5 +1,6 @@
 #include "keydata/KeyBlockSummary.hpp"
 
+#include "Journal.hpp"
 #include "KeyBlocks.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
@@ -27,17 +28,41 @@ Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   VolumeSession file;
   if (Outcome failure = file.OpenForReading(path)) return failure;
   KeyBlocks blocks;
-  if (Outcome failure = file.ReadKeyBlocks(blocks)) {
-    failure->kind = FailureKind::UnableToReadFile;
-    return failure;
-  }
+  if (Outcome failure = file.ReadKeyBlocks(blocks)) return failure;
   summary.first.offset = 0;
   summary.second.offset = SecondKeyBlockOffset;
   std::error_code error = Fingerprint(blocks.first, summary.first.fingerprint);
   if (!error) error = Fingerprint(blocks.second, summary.second.fingerprint);
   if (error) return MakeFailure(FailureKind::NoFingerprint, {}, error);
   summary.equal = blocks.first == blocks.second;
+  PendingJournal pending;
+  if (Outcome failure = InspectJournal(file, pending)) return failure;
+  summary.journalPath = pending.path;
+  summary.pending = pending.verdict;
   return std::nullopt;
+}
+
+std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view lineBreak,
+                               const ShowPath& showPath) {
+  const std::string br(lineBreak);
+  const std::string journal = showPath ? showPath(summary.journalPath) : summary.journalPath;
+  switch (summary.pending) {
+    case PendingRun::None:
+      return {};
+    case PendingRun::Remove:
+      return "A journal of an interrupted run is pending:" + br + journal + br +
+             "It never became whole, so nothing was written from it: the next run that writes to "
+             "this volume removes it.";
+    case PendingRun::Complete:
+      return "A journal of an interrupted run is pending:" + br + journal + br +
+             "The next run that writes to this volume first completes that run from it; the "
+             "fingerprints above are of the blocks as they are now.";
+    case PendingRun::Refuse:
+      return "A journal of an interrupted run is pending:" + br + journal + br +
+             "The volume's key blocks match neither the state before nor after that run: the next "
+             "run that writes to this volume refuses to go on until the journal is removed.";
+  }
+  return {};
 }
 
 }  // namespace keydata

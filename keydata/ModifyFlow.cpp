@@ -1,5 +1,7 @@
 #include "keydata/ModifyFlow.hpp"
 
+#include <cassert>
+
 #include "keydata/PreparedRun.hpp"
 #include "platform/Path.hpp"
 
@@ -10,11 +12,6 @@ std::string OverwriteQuestion(const std::string& volumePath, const std::string& 
          "will be overwritten. This cannot be undone.";
 }
 
-std::string BackupFolderRemark(const std::error_code& reason) {
-  return "The backup is whole, but its folder could not be flushed to the disk (" +
-         reason.message() + "): a power cut in the next minute could lose its name.";
-}
-
 BackupSuggestion SuggestBackup(const std::string& volumePath) {
   platform::PathParts parts = platform::SplitPath(volumePath);
   return {std::move(parts.folder), parts.name + ".keys"};
@@ -22,45 +19,53 @@ BackupSuggestion SuggestBackup(const std::string& volumePath) {
 
 void PerformModify(const std::string& volumePath, KeyBlockAction action,
                    const std::string& dataFilePath, const ModifyPrompts& prompts) {
+  assert(prompts.notify && prompts.askOverwrite && prompts.chooseBackupPath && prompts.report);
   using Ending = ModifyReport::Ending;
+  const auto fail = [&](Outcome failure) {
+    ModifyReport report;
+    report.ending = Ending::Failed;
+    report.failure = std::move(failure);
+    prompts.report(report);
+  };
+  const auto cancel = [&] {
+    ModifyReport report;
+    report.ending = Ending::Cancelled;
+    prompts.report(report);
+  };
   PreparedRun run;
-  if (Outcome failure =
-          PreparedRun::Prepare(Modification{volumePath, action, dataFilePath, {}}, run)) {
-    prompts.report({Ending::Failed, std::move(failure), {}, {}});
-    return;
-  }
-  std::string madeBackup;
+  Outcome prepared = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
+  if (!run.Notes().completedJournal.empty()) prompts.notify(CompletionNotice(volumePath));
+  if (prepared) return fail(std::move(prepared));
+  std::string backupPath;
   if (run.Irreversible()) {
     switch (prompts.askOverwrite(volumePath)) {
       case OverwriteChoice::Cancel:
         run.Abandon();
-        prompts.report({Ending::Cancelled, std::nullopt, {}, {}});
-        return;
+        return cancel();
       case OverwriteChoice::BackUpAndOverwrite: {
-        const std::optional<std::string> backupPath =
+        const std::optional<std::string> chosen =
             prompts.chooseBackupPath(SuggestBackup(volumePath));
-        if (!backupPath) {
+        if (!chosen) {
           run.Abandon();
-          prompts.report({Ending::Cancelled, std::nullopt, {}, {}});
-          return;
+          return cancel();
         }
-        if (Outcome failure = run.AddBackup(*backupPath)) {
+        if (Outcome failure = run.AddBackup(*chosen)) {
           run.Abandon();
-          prompts.report({Ending::Failed, std::move(failure), {}, {}});
-          return;
+          return fail(std::move(failure));
         }
-        madeBackup = *backupPath;
+        backupPath = *chosen;
         break;
       }
       case OverwriteChoice::Overwrite:
         break;
     }
   }
-  if (Outcome failure = run.Commit()) {
-    prompts.report({Ending::Failed, std::move(failure), {}, {}});
-    return;
-  }
-  prompts.report({Ending::Finished, std::nullopt, run.BackupFolderNotFlushed(), madeBackup});
+  if (Outcome failure = run.Commit()) return fail(std::move(failure));
+  ModifyReport report;
+  report.ending = Ending::Finished;
+  report.backupPath = backupPath;
+  report.warnings = run.Notes().warnings;
+  prompts.report(report);
 }
 
 }  // namespace keydata

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "BackupFile.hpp"
+#include "Journal.hpp"
 #include "KeyBlocks.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
@@ -19,23 +21,17 @@ namespace {
 constexpr std::size_t kBetweenSize = SecondKeyBlockOffset - KeyBlockSize;
 using Between = SecretBytes<kBetweenSize>;
 
-constexpr OtherFileKinds kDataFile = {FailureKind::UnableToOpenDataFile,
-                                      FailureKind::UnableToReadDataFile,
-                                      FailureKind::DataFileTooSmall};
-constexpr OtherFileKinds kBackupFile = {
-    FailureKind::UnableToOpenBackup, FailureKind::UnableToReadBackup, FailureKind::BackupTooSmall};
-
 }  // namespace
 
 struct PreparedRun::State {
   bool irreversible = false;
+  bool writesFirst = true;  // randomize and from-file change the second block alone
   VolumeSession volume;
   KeyBlocks originals;
   KeyBlocks blocks;  // what Commit writes
   platform::NewFile backup;
   bool hasBackup = false;
   bool committed = false;
-  std::error_code folderNotFlushed;
 };
 
 PreparedRun::PreparedRun() = default;
@@ -44,8 +40,10 @@ PreparedRun::PreparedRun(PreparedRun&&) noexcept = default;
 PreparedRun& PreparedRun::operator=(PreparedRun&&) noexcept = default;
 
 Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run) {
+  run = PreparedRun();
   auto state = std::make_unique<State>();
   if (Outcome failure = state->volume.Open(modification.volumePath)) return failure;
+  if (Outcome failure = CompleteInterruptedRun(state->volume, run.notes_)) return failure;
   if (Outcome failure = state->volume.ReadKeyBlocks(state->originals)) return failure;
   state->blocks = state->originals;
   KeyBlocks& blocks = state->blocks;
@@ -58,32 +56,30 @@ Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run)
         return MakeFailure(FailureKind::NoRandomData, {}, error);
       }
       state->irreversible = true;
+      state->writesFirst = false;
       break;
     case KeyBlockAction::RandomFromFile: {
       const std::array pieces = {FilePiece{0, blocks.second}};
       if (Outcome failure = state->volume.ReadOtherFile(modification.dataFilePath, KeyBlockSize,
-                                                        pieces, kDataFile)) {
+                                                        pieces, FileRole::DataFile)) {
         return failure;
       }
       state->irreversible = true;
+      state->writesFirst = false;
       break;
     }
   }
   if (Outcome failure = state->volume.CheckWritable()) return failure;
   run.state_ = std::move(state);
-  if (!modification.backupPath.empty()) {
-    if (Outcome failure = run.AddBackup(modification.backupPath)) {
-      run.Abandon();
-      return failure;
-    }
-  }
   return std::nullopt;
 }
 
 Outcome PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
+  run = PreparedRun();
   auto state = std::make_unique<State>();
   VolumeSession& volume = state->volume;
   if (Outcome failure = volume.Open(restoration.volumePath)) return failure;
+  if (Outcome failure = CompleteInterruptedRun(volume, run.notes_)) return failure;
   if (Outcome failure = volume.ReadKeyBlocks(state->originals)) return failure;
   Between volumeBetween;
   if (Outcome failure = volume.Read(KeyBlockSize, volumeBetween.bytes)) return failure;
@@ -92,7 +88,7 @@ Outcome PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
                              FilePiece{KeyBlockSize, backupBetween.bytes},
                              FilePiece{SecondKeyBlockOffset, state->blocks.second}};
   if (Outcome failure =
-          volume.ReadOtherFile(restoration.backupPath, BackupSize, pieces, kBackupFile)) {
+          volume.ReadOtherFile(restoration.backupPath, BackupSize, pieces, FileRole::Backup)) {
     return failure;
   }
   if (!restoration.force && volumeBetween.bytes != backupBetween.bytes) {
@@ -112,6 +108,8 @@ const std::string& PreparedRun::VolumePath() const {
 }
 
 Outcome PreparedRun::AddBackup(const std::string& path) {
+  // A front end that adds a backup to a run it has not prepared, or after its commit, is wrong.
+  assert(state_ && !state_->committed && !state_->hasBackup);
   if (!state_ || state_->committed || state_->hasBackup) {
     return MakeFailure(FailureKind::UnableToCreateBackup, path,
                        std::make_error_code(std::errc::operation_not_permitted));
@@ -122,44 +120,55 @@ Outcome PreparedRun::AddBackup(const std::string& path) {
 }
 
 Outcome PreparedRun::Commit() {
+  assert(state_ && !state_->committed);  // a run commits once, and only a prepared one
   if (!state_ || state_->committed) {
     return MakeFailure(FailureKind::UnableToWriteVolume, VolumePath(),
                        std::make_error_code(std::errc::operation_not_permitted));
   }
   State& state = *state_;
   state.committed = true;
-  Outcome failure = WriteHeld(state);
+  Outcome failure = WriteHeld(state, notes_);
   // Whatever the outcome, the run is over: the volume and any backup file are let go.
   state.volume.Release();
   state.backup = platform::NewFile();
   return failure;
 }
 
-Outcome PreparedRun::WriteHeld(State& state) {
+Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
   if (Outcome failure = state.volume.CheckStillTheVolume()) return failure;
+  JournalRecord record;
+  if (Outcome failure = MakeJournalRecord(state.volume, state.originals, state.blocks,
+                                          state.writesFirst, true, record)) {
+    return failure;
+  }
 
-  // From the backup's naming until the blocks are stored, or the originals back and the backup
-  // taken back, a signal would leave one block new and one old, or a backup of a run that never
-  // happened.
+  // From the backup's naming until the journal is gone, a signal would leave a backup of a run
+  // that never happened, or a journal for the next run to complete.
   const platform::SignalGuard holdSignals;
   if (state.hasBackup) {
-    if (Outcome failure = NameBackup(state.backup, state.folderNotFlushed)) return failure;
+    if (Outcome failure = NameBackup(state.backup, notes.warnings)) return failure;
   }
-  bool restored = true;
-  Outcome failure = state.volume.WriteKeyBlocks(state.blocks, state.originals, restored);
-  if (!failure) failure = state.volume.Close(state.originals, restored);
-  if (!failure) return std::nullopt;
-  // The backup is the way back for a volume that could not be restored; otherwise it would be the
-  // backup of a run that never happened.
-  if (state.hasBackup && (!restored || state.backup.Remove())) {
-    failure->keptBackupPath = state.backup.Path();
-    failure->volumeMayBeDamaged = !restored;
+  platform::NewFile journal;
+  Outcome failure = WriteJournal(state.volume, record, journal);
+  if (!failure) {
+    failure = ApplyJournal(state.volume, record);
+    if (failure) {
+      failure->stateUnknown = true;
+      failure->keptJournalPath = journal.Path();
+    }
   }
-  return failure;
-}
-
-std::error_code PreparedRun::BackupFolderNotFlushed() const {
-  return state_ ? state_->folderNotFlushed : std::error_code{};
+  if (failure) {
+    // Once the state is unknown the backup may be the only whole copy; otherwise nothing was
+    // written in place and it is the backup of a run that never happened.
+    if (state.hasBackup && (failure->stateUnknown || state.backup.Remove())) {
+      failure->keptBackupPath = state.backup.Path();
+    }
+    return failure;
+  }
+  if (const std::error_code error = journal.Remove()) {
+    notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.Path(), error});
+  }
+  return std::nullopt;
 }
 
 void PreparedRun::Abandon() { state_.reset(); }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "keydata/Layout.hpp"
+#include "keydata/Reason.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FileSizeLimit.hpp"
 #include "platform/PathInfo.hpp"
@@ -39,18 +40,13 @@ Failure Fail(FailureKind kind, const std::string& path, std::error_code reason =
   return MakeFailure(kind, path, reason);
 }
 
-// Best effort after a failed write: true when both old blocks are back and flushed.
-bool WriteOriginals(File& volume, const KeyBlocks& originals) {
-  std::error_code error = volume.WriteAt(0, originals.first);
-  if (!error) error = volume.WriteAt(SecondKeyBlockOffset, originals.second);
-  if (!error) error = volume.Flush();
-  return !error;
-}
-
 }  // namespace
 
-Outcome VolumeSession::OpenWith(const std::string& path, bool forWriting) {
+Outcome VolumeSession::OpenAs(const std::string& path, FileRole role) {
   path_ = path;
+  role_ = role;
+  const RoleKinds kinds = KindsOf(role);
+  const bool forWriting = role == FileRole::Volume;
   std::error_code error =
       File::OpenExisting(path, forWriting ? FileAccess::ReadWrite : FileAccess::ReadOnly, file_);
   if (forWriting && DeniesWritingOnly(error)) {
@@ -58,38 +54,39 @@ Outcome VolumeSession::OpenWith(const std::string& path, bool forWriting) {
     error = File::OpenExisting(path, FileAccess::ReadOnly, file_);
   }
   if (error) {
-    if (!forWriting) return Fail(FailureKind::UnableToOpenFile, path, error);
-    if (const std::optional<FailureKind> kind = NamesNoFile(path, error)) return Fail(*kind, path);
-    return Fail(FailureKind::UnableToOpenVolume, path, error);
+    if (forWriting) {
+      if (const std::optional<FailureKind> kind = NamesNoFile(path, error))
+        return Fail(*kind, path);
+    }
+    return Fail(kinds.open, path, error);
   }
   std::uint64_t size = 0;
   if (const std::error_code sizeError = file_.Size(size)) {
-    return Fail(forWriting ? FailureKind::UnableToReadVolume : FailureKind::UnableToReadFile, path,
-                sizeError);
+    return Fail(kinds.read, path, sizeError);
   }
-  if (size < MinimumVolumeSize) {
-    return Fail(forWriting ? FailureKind::VolumeTooSmall : FailureKind::FileTooSmall, {});
-  }
+  if (size < MinimumVolumeSize) return Fail(kinds.tooSmall, {});
   return std::nullopt;
 }
 
-Outcome VolumeSession::Open(const std::string& path) { return OpenWith(path, true); }
+Outcome VolumeSession::Open(const std::string& path) { return OpenAs(path, FileRole::Volume); }
 
-Outcome VolumeSession::OpenForReading(const std::string& path) { return OpenWith(path, false); }
+Outcome VolumeSession::OpenForReading(const std::string& path) {
+  return OpenAs(path, FileRole::ShownFile);
+}
 
 Outcome VolumeSession::CheckWritable() const {
   if (notWritable_) return Fail(FailureKind::UnableToOpenVolume, path_, notWritable_);
   // A write past the limit would be cut short and the process sent SIGXFSZ halfway through a
   // key block; refused before anything is written.
   if (platform::FileSizeLimit() < MinimumVolumeSize) {
-    return Fail(FailureKind::UnableToWriteVolume, path_, platform::Errc::FileSizeLimit);
+    return Fail(FailureKind::UnableToWriteVolume, path_, Reason::FileSizeLimit);
   }
   return std::nullopt;
 }
 
 Outcome VolumeSession::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
   if (const std::error_code error = file_.ReadAt(offset, bytes)) {
-    return Fail(FailureKind::UnableToReadVolume, path_, error);
+    return Fail(KindsOf(role_).read, path_, error);
   }
   return std::nullopt;
 }
@@ -100,8 +97,8 @@ Outcome VolumeSession::ReadKeyBlocks(KeyBlocks& blocks) const {
 }
 
 Outcome VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
-                                     std::span<const FilePiece> pieces,
-                                     const OtherFileKinds& kinds) const {
+                                     std::span<const FilePiece> pieces, FileRole role) const {
+  const RoleKinds kinds = KindsOf(role);
   File other;
   if (const std::error_code error =
           File::OpenExisting(path, FileAccess::ReadOnly, other, platform::Locking::Deferred)) {
@@ -135,33 +132,25 @@ Outcome VolumeSession::CheckStillTheVolume() const {
   if (!error && named != file_.Id()) error = platform::Errc::FileReplaced;
   std::uint64_t size = 0;
   if (!error) error = file_.Size(size);
-  if (!error && size < MinimumVolumeSize) error = platform::Errc::FileShortened;
+  if (!error && size < MinimumVolumeSize) error = Reason::FileShortened;
   if (error) return Fail(FailureKind::UnableToOpenVolume, path_, error);
   return std::nullopt;
 }
 
-Outcome VolumeSession::WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals,
-                                      bool& restored) {
-  restored = true;
-  std::error_code error = file_.WriteAt(0, blocks.first);
-  if (!error) error = file_.WriteAt(SecondKeyBlockOffset, blocks.second);
-  if (!error) error = file_.Flush();
-  if (!error) return std::nullopt;
-  restored = WriteOriginals(file_, originals);
-  static_cast<void>(file_.Close());
-  return Fail(FailureKind::UnableToWriteVolume, path_, error);
+Outcome VolumeSession::Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (const std::error_code error = file_.WriteAt(offset, bytes)) {
+    return Fail(FailureKind::UnableToWriteVolume, path_, error);
+  }
+  return std::nullopt;
 }
 
-Outcome VolumeSession::Close(const KeyBlocks& originals, bool& restored) {
-  restored = true;
-  const platform::FileId id = file_.Id();
-  const std::error_code error = file_.Close();
-  if (!error) return std::nullopt;
-  // The handle is gone, and with it any certainty that the new blocks are stored.
-  File again;
-  restored = !File::OpenExisting(path_, FileAccess::ReadWrite, again) && again.Id() == id &&
-             WriteOriginals(again, originals) && !again.Close();
-  return Fail(FailureKind::UnableToWriteVolume, path_, error);
+Outcome VolumeSession::Flush() {
+  if (const std::error_code error = file_.Flush()) {
+    return Fail(FailureKind::UnableToWriteVolume, path_, error);
+  }
+  return std::nullopt;
 }
+
+bool VolumeSession::IsBlockDevice() const { return platform::NamesBlockDevice(path_); }
 
 }  // namespace keydata

@@ -3,8 +3,7 @@
 //
 // Promises: the open itself tells a path that names nothing (or a folder) from one that cannot
 // be opened; it asks for write access too, but a volume that may only be read still opens, and
-// is refused only when a write is asked for, with the reason the OS gave; every write of the key
-// blocks is flushed, or undone as far as the disk allows.
+// is refused only when a write is asked for, with the reason the OS gave.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "FileRole.hpp"
 #include "KeyBlocks.hpp"
 #include "keydata/Failure.hpp"
 #include "platform/File.hpp"
 
 namespace keydata {
-
-// The messages a file other than the volume gives, by what it is to the run.
-struct OtherFileKinds {
-  FailureKind open;
-  FailureKind read;
-  FailureKind tooSmall;
-};
 
 // A span of another file to read: `bytes.size()` bytes at `offset`.
 struct FilePiece {
@@ -51,28 +44,30 @@ class VolumeSession {
   // checking that it is at least `minimumSize` bytes long. A file that is the volume itself
   // cannot be locked twice: its pieces are then read from the volume.
   [[nodiscard]] Outcome ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
-                                      std::span<const FilePiece> pieces,
-                                      const OtherFileKinds& kinds) const;
+                                      std::span<const FilePiece> pieces, FileRole role) const;
 
   // Before writing: the path still names the file held, and it is still long enough for the
   // writes not to extend it.
   [[nodiscard]] Outcome CheckStillTheVolume() const;
 
-  // Writes both key blocks and flushes them. When a step fails, `originals` are written back in
-  // their place; `restored` tells whether that succeeded, so the volume is as it was.
-  [[nodiscard]] Outcome WriteKeyBlocks(const KeyBlocks& blocks, const KeyBlocks& originals,
-                                       bool& restored);
-  // Ends the session after a write; an error means the blocks may not be stored, and the
-  // originals are put back through a fresh handle if it reaches the same file.
-  [[nodiscard]] Outcome Close(const KeyBlocks& originals, bool& restored);
+  // Writes `bytes` in place at `offset`, and flushes the volume. Nothing is ever undone: after a
+  // failed write or flush what the disk holds is unknown, and a write back could only make it
+  // worse; the journal is the way forward.
+  [[nodiscard]] Outcome Write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] Outcome Flush();
 
-  // Lets the volume go without writing: for a run that ended before or after its writes.
+  platform::FileId Id() const { return file_.Id(); }
+  bool IsBlockDevice() const;
+
+  // Lets the volume go: for a run that ended before its writes, or after their flush (a close
+  // cannot then change what is stored).
   void Release() { file_ = platform::File(); }
 
  private:
-  [[nodiscard]] Outcome OpenWith(const std::string& path, bool forWriting);
+  [[nodiscard]] Outcome OpenAs(const std::string& path, FileRole role);
 
   std::string path_;
+  FileRole role_ = FileRole::Volume;  // or the shown file of a run that only reads
   platform::File file_;
   std::error_code notWritable_;  // why the volume was opened for reading only
 };

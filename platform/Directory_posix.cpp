@@ -28,6 +28,7 @@ std::error_code SyncFolderOf(const std::string& path) noexcept {
       -1, [&] { return fault::Calling(fault::Step::SyncFolder, -1, [&] { return ::fsync(fd); }); });
   const std::error_code error = rc == 0 ? std::error_code{} : LastOsError();
   static_cast<void>(::close(fd));
+  if (!error) fault::Record({fault::Step::SyncFolder, {}, folder, 0, {}});
   return error;
 }
 
@@ -38,7 +39,9 @@ std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
   const int rc = RetryAfterSignal(-1, [&] {
     return fault::Calling(fault::Step::Remove, -1, [&] { return ::unlink(path.c_str()); });
   });
-  return rc == 0 ? std::error_code{} : LastOsError();
+  if (rc != 0) return LastOsError();
+  fault::Record({fault::Step::Remove, id, path, 0, {}});
+  return {};
 }
 
 }  // namespace platform

@@ -24,8 +24,11 @@ std::error_code SyncFolderOf(const std::string& path) noexcept {
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   // NTFS flushes a folder's entries through a handle to it; file systems that cannot, and
   // wine, refuse the handle or the flush, and keep their entries by their own journal or not at
-  // all: nothing more can be done there.
+  // all: nothing more can be done there, so the run goes on. A redo journal whose name is lost
+  // that way leaves a run the next one cannot complete, and one whose removal is lost comes back
+  // and is completed again, harmlessly (its blocks are written already); README.TXT says so.
   if (folder) static_cast<void>(::FlushFileBuffers(folder.Get()));
+  fault::Record({fault::Step::SyncFolder, {}, FolderOf(path), 0, {}});
   return {};
 }
 
@@ -49,6 +52,7 @@ std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
                                     sizeof disposition)) {
     return win32::LastError();
   }
+  fault::Record({fault::Step::Remove, id, path, 0, {}});
   return {};
 }
 

@@ -29,10 +29,6 @@ class Category final : public std::error_category {
         return "in use by another program";
       case Errc::FileReplaced:
         return "the file was moved or replaced meanwhile";
-      case Errc::FileShortened:
-        return "the file was made shorter meanwhile";
-      case Errc::FileSizeLimit:
-        return "the file size limit of this process is below the end of the second key block";
     }
     return "unknown platform error";
   }

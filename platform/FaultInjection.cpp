@@ -10,7 +10,18 @@ Hook& CurrentHook() {
   return hook;
 }
 
+Recorder& CurrentRecorder() {
+  static Recorder recorder;
+  return recorder;
+}
+
 }  // namespace
+
+void SetRecorder(Recorder recorder) { CurrentRecorder() = std::move(recorder); }
+
+void Record(const Event& event) {
+  if (const Recorder& recorder = CurrentRecorder()) recorder(event);
+}
 
 void SetHook(Hook hook) { CurrentHook() = std::move(hook); }
 

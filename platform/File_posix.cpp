@@ -153,16 +153,21 @@ std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffe
 }
 
 std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) noexcept {
-  return TransferAll(Step::Write, offset, buffer.size(), [&](std::size_t done) {
-    return ::pwrite(handle_, buffer.data() + done, buffer.size() - done,
-                    static_cast<off_t>(offset + done));
-  });
+  const std::error_code error =
+      TransferAll(Step::Write, offset, buffer.size(), [&](std::size_t done) {
+        return ::pwrite(handle_, buffer.data() + done, buffer.size() - done,
+                        static_cast<off_t>(offset + done));
+      });
+  if (!error) fault::Record({Step::Write, id_, {}, offset, buffer});
+  return error;
 }
 
 std::error_code File::Flush() noexcept {
   const int rc = RetryAfterSignal(
       -1, [&] { return Calling(Step::Flush, -1, [&] { return ::fdatasync(handle_); }); });
-  return rc == 0 ? std::error_code{} : LastOsError();
+  if (rc != 0) return LastOsError();
+  fault::Record({Step::Flush, id_, {}, 0, {}});
+  return {};
 }
 
 std::error_code File::Close() noexcept {

@@ -168,16 +168,19 @@ std::error_code File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffe
 }
 
 std::error_code File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) noexcept {
-  return TransferAll(Step::Write, offset, buffer.size(),
-                     [&](std::size_t done, DWORD chunk, DWORD& moved, OVERLAPPED& at) {
-                       return ::WriteFile(Native(handle_), buffer.data() + done, chunk, &moved,
-                                          &at) != 0;
-                     });
+  const std::error_code error = TransferAll(
+      Step::Write, offset, buffer.size(),
+      [&](std::size_t done, DWORD chunk, DWORD& moved, OVERLAPPED& at) {
+        return ::WriteFile(Native(handle_), buffer.data() + done, chunk, &moved, &at) != 0;
+      });
+  if (!error) fault::Record({Step::Write, id_, {}, offset, buffer});
+  return error;
 }
 
 std::error_code File::Flush() noexcept {
   if (const int injected = Inject(Step::Flush)) return OsError(injected);
   if (!::FlushFileBuffers(Native(handle_))) return win32::LastError();
+  fault::Record({Step::Flush, id_, {}, 0, {}});
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Directory.hpp"
+#include "platform/RemoveFile.hpp"
 
 namespace platform {
 
@@ -56,9 +57,8 @@ std::error_code NewFile::Remove() noexcept {
     return {};
   }
   named_ = false;
-  if (const std::error_code error = RemoveCreatedFile(path_, id_)) return error;
-  static_cast<void>(SyncFolderOf(path_));  // it is gone either way
-  return {};
+  std::error_code folderError;  // it is gone either way
+  return RemoveFile(path_, id_, folderError);
 }
 
 }  // namespace platform

@@ -128,6 +128,8 @@ std::error_code NewFile::Create(const std::string& path, NewFile& result) noexce
   posix::TypeAndIdentity file;
   if (const int error = posix::QueryTypeAndIdentity(fd, "", file)) return OsError(error);
   made.id_ = {file.device, file.inode};
+  made.file_.id_ = made.id_;
+  fault::Record({Step::Create, made.id_, path, 0, {}});
   result = std::move(made);
   return {};
 }
@@ -143,6 +145,7 @@ std::error_code NewFile::Name(std::error_code& folderError) noexcept {
   });
   if (rc != 0) return LastOsError();
   if (!temporary_.empty()) posix::ForgetTemporary(temporary_);
+  fault::Record({Step::Link, id_, path_, 0, {}});
   return Named(folderError);
 }
 

@@ -125,6 +125,7 @@ std::error_code NewFile::Create(const std::string& path, NewFile& result) noexce
   made.file_ = File(handle.Release(), id);
   made.temporary_ = std::move(temporary);
   made.id_ = id;
+  fault::Record({Step::Create, id, path, 0, {}});
   result = std::move(made);
   return {};
 }
@@ -136,6 +137,7 @@ std::error_code NewFile::Name(std::error_code& folderError) noexcept {
   std::wstring target;
   if (const std::error_code error = RenameTarget(path_, target)) return error;
   if (const std::error_code error = RenameOpenFile(file_.handle_, target)) return error;
+  fault::Record({Step::Link, id_, path_, 0, {}});
   return Named(folderError);
 }
 

@@ -27,4 +27,10 @@ std::error_code IdentityOf(const std::string& path, FileId& id) noexcept {
   return {};
 }
 
+bool NamesBlockDevice(const std::string& path) noexcept {
+  posix::TypeAndIdentity file;
+  return path.find('\0') == std::string::npos &&
+         posix::QueryTypeAndIdentity(AT_FDCWD, path.c_str(), file) == 0 && file.type == S_IFBLK;
+}
+
 }  // namespace platform

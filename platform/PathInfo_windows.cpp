@@ -20,4 +20,6 @@ std::error_code IdentityOf(const std::string& path, FileId& id) noexcept {
   return win32::IdentityOf(handle.Get(), id);
 }
 
+bool NamesBlockDevice(const std::string&) noexcept { return false; }
+
 }  // namespace platform

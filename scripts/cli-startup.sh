@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The command-line tool's whole run, start-up included: `veilbox-keydata swap` against a C program
-# that makes only the system calls of a swap (the floor), interleaved, medians and their ratio.
+# The command-line tool's whole run, start-up included: `veilbox-keydata swap` against a program
+# linked as the tool is that makes only the system calls of a journaled swap (the floor,
+# bench/SwapFloor.hpp), interleaved, medians and their ratio.
 # Usage: scripts/cli-startup.sh [runs]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."

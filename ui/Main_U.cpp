@@ -161,9 +161,12 @@ void TMain_F::pbModifyClick() {
   } else if (ui->rbRandomFromFile->isChecked()) {
     action = keydata::KeyBlockAction::RandomFromFile;
   }
+  keydata::ModifyPrompts prompts = ui::WindowPrompts(this);
+  // That an interrupted run was completed first, in a box before this run goes on.
+  prompts.notify = [this](const std::string& text) { NotifyUser(text, {}); };
   // Both paths exactly as typed.
   keydata::PerformModify(ToNativePath(ui->edVolFilename->text()), action,
-                         ToNativePath(ui->edRandomFilename->text()), ui::WindowPrompts(this));
+                         ToNativePath(ui->edRandomFilename->text()), prompts);
 }
 
 void TMain_F::NotifyUser(const std::string& text, const std::string& reason) {

@@ -77,7 +77,7 @@ void Report(QWidget* window, const keydata::ModifyReport& report) {
          failure.reason ? FromLocale(failure.reason.message()) : QString());
   } else if (report.ending == Ending::Finished) {
     Show(window, FinishedText(report.backupPath),
-         report.remark ? FromLocale(keydata::BackupFolderRemark(report.remark)) : QString());
+         FromLocale(keydata::WarningsText(report.warnings, "\n")));
   }
   // A cancelled run shows nothing: the user chose it.
 }

@@ -88,6 +88,8 @@ keydata::KeyBlockAction SelectedAction(HWND dialog) {
 
 void pbModifyClick(HWND dialog) {
   keydata::ModifyPrompts prompts;
+  // That an interrupted run was completed first, in a box before this run goes on.
+  prompts.notify = [dialog](const std::string& text) { ShowMessage(dialog, text); };
   prompts.askOverwrite = [dialog](const std::string& path) { return AskOverwrite(dialog, path); };
   prompts.chooseBackupPath = [dialog](const keydata::BackupSuggestion& suggestion) {
     return ChooseBackupPath(dialog, suggestion);

@@ -36,9 +36,9 @@ void ShowReport(HWND owner, const keydata::ModifyReport& report) {
       return;
     case Ending::Finished:
       ShowMessage(owner,
-                  report.remark ? keydata::kFinishedText + std::string(kApart) +
-                                      keydata::BackupFolderRemark(report.remark)
-                                : std::string(keydata::kFinishedText),
+                  report.warnings.empty() ? std::string(keydata::kFinishedText)
+                                          : keydata::kFinishedText + std::string(kApart) +
+                                                keydata::WarningsText(report.warnings, "\r\n"),
                   BoxKind::Information);
       return;
     case Ending::Failed:

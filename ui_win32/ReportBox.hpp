@@ -19,9 +19,9 @@ void ShowMessage(HWND owner, const std::string& text, BoxKind kind);
 // The OS's reason as one line, without the line end some of its texts carry.
 std::string ReasonText(const std::error_code& reason);
 
-// A run's ending: "Finished." (with the remark beneath it when there is one), as news; a
-// failure's message with the OS's reason beneath it, apart, where there is one; nothing for a
-// run the user cancelled.
+// A run's ending: "Finished." (with the run's warnings beneath it when there are any); a failure's
+// message with the OS's reason beneath it, apart, where there is one; nothing for a run the user
+// cancelled.
 void ShowReport(HWND owner, const keydata::ModifyReport& report);
 
 }  // namespace ui_win32

@@ -11,8 +11,10 @@
 #endif
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/Errors.hpp"
+#include "tests/keydata/JournalTexts.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/keydata/StepTable.hpp"
 #include "tests/support/Process.hpp"
@@ -31,8 +33,8 @@ using testsupport::texts::Notified;
 using BackupTest = testsupport::ModifierTest;
 
 keydata::Outcome BackUp(const std::string& volume, const std::string& backup) {
-  std::error_code folderNotFlushed;
-  return keydata::BackUpKeyBlocks(volume, backup, folderNotFlushed);
+  keydata::RunNotes notes;
+  return keydata::BackUpKeyBlocks(volume, backup, notes);
 }
 
 keydata::Outcome Restore(const std::string& volume, const std::string& backup, bool force = false) {
@@ -92,10 +94,10 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
   const auto contents = FolderContents(dir.Path());
   {
     keydata::PreparedRun run;
-    ASSERT_EQ(
-        Message(keydata::PreparedRun::Prepare(
-            keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, "", backup}, run)),
-        "(success)");
+    ASSERT_EQ(Message(keydata::PreparedRun::Prepare(
+                  keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, ""}, run)),
+              "(success)");
+    ASSERT_EQ(Message(run.AddBackup(backup)), "(success)");
     EXPECT_FALSE(std::filesystem::exists(backup));  // written, but under no name yet
   }                                                 // let go
   EXPECT_EQ(FolderContents(dir.Path()), contents);
@@ -103,7 +105,8 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
 
   keydata::PreparedRun run;
   ASSERT_FALSE(keydata::PreparedRun::Prepare(
-      keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, "", backup}, run));
+      keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, ""}, run));
+  ASSERT_FALSE(run.AddBackup(backup));
   testsupport::WriteAll(backup, testsupport::Pattern(10, 8));  // another program takes the name
   const keydata::Outcome failure = run.Commit();
   EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, backup));
@@ -166,10 +169,14 @@ TEST_F(BackupTest, FolderThatCannotBeReadStillGetsAWholeBackup) {
   }
   const int status = testsupport::RunInChild([&] {
     if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;  // root reads every folder
-    std::error_code folderNotFlushed;
-    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, backup, folderNotFlushed);
+    keydata::RunNotes notes;
+    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, backup, notes);
     if (failure) return 1;
-    return folderNotFlushed == std::errc::permission_denied ? 0 : 2;
+    return notes.warnings.size() == 1 &&
+                   notes.warnings[0].kind == keydata::WarningKind::BackupFolderNotFlushed &&
+                   notes.warnings[0].reason == std::errc::permission_denied
+               ? 0
+               : 2;
   });
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   if (status == 3) GTEST_SKIP() << "needs an account without root's reach";
@@ -261,29 +268,64 @@ TEST_F(BackupTest, RestoreRefusesWhatCannotBeABackup) {
 
 enum class Operation { Backup, Restore, SwapWithBackup };
 
-// With VOLUME and BACKUP standing for the paths; empty: the run succeeds all the same.
-using StepCase = testsupport::StepCase<Operation, std::string>;
-using Phase = testsupport::Phase<std::string>;
+// What a failure of one step must give: the message, with VOLUME, BACKUP (the backup made, or
+// the one restored from) and JOURNAL standing for the paths; which files it leaves; and how the
+// volume ends once the next run has read what it left.
+struct Expect {
+  std::string message;  // empty: the run succeeds all the same
+  bool backupKept = false;
+  bool journalKept = false;
+  bool endsDone = false;  // the run's work done; otherwise the volume as it was
+};
+using StepCase = testsupport::StepCase<Operation, Expect>;
+using Phase = testsupport::Phase<Expect>;
 
-std::string Replace(std::string text, const std::string& volume, const std::string& backup) {
-  for (const auto& [name, value] : {std::pair{"VOLUME", volume}, std::pair{"BACKUP", backup}}) {
-    const std::size_t at = text.find(name);
-    if (at != std::string::npos) text.replace(at, std::string(name).size(), value);
+std::string Replace(std::string text, const std::string& volume, const std::string& backup,
+                    const std::string& journal) {
+  for (const auto& [name, value] :
+       {std::pair{"VOLUME", volume}, std::pair{"BACKUP", backup}, std::pair{"JOURNAL", journal}}) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+      text.replace(at, std::string(name).size(), value);
+      at += value.size();
+    }
   }
   return text;
 }
 
-const std::string kOpenVolume = Notified(testsupport::texts::kOpenVolume, "VOLUME");
-const std::string kReadVolume = Notified(testsupport::texts::kReadVolume, "VOLUME");
-const std::string kWriteVolume = Notified(testsupport::texts::kWriteVolume, "VOLUME");
-const std::string kCreateBackup = Notified(testsupport::texts::kCreateBackup, "BACKUP");
-const std::string kWriteBackup = Notified(testsupport::texts::kWriteBackup, "BACKUP");
-const std::string kOpenBackup = Notified(testsupport::texts::kOpenBackup, "BACKUP");
-const std::string kReadBackup = Notified(testsupport::texts::kReadBackup, "BACKUP");
-const std::string kSucceeds;
+namespace texts = testsupport::texts;
+const Expect kOpenVolume = {Notified(texts::kOpenVolume, "VOLUME")};
+const Expect kReadVolume = {Notified(texts::kReadVolume, "VOLUME")};
+const Expect kCreateBackup = {Notified(texts::kCreateBackup, "BACKUP")};
+const Expect kWriteBackup = {Notified(texts::kWriteBackup, "BACKUP") +
+                             texts::UnconfirmedUnwritten()};
+const Expect kOpenBackup = {Notified(texts::kOpenBackup, "BACKUP")};
+const Expect kReadBackup = {Notified(texts::kReadBackup, "BACKUP")};
+const Expect kReadJournal = {Notified(texts::kReadJournal, "JOURNAL")};
+const Expect kCreateJournal = {Notified(texts::kCreateJournal, "JOURNAL")};
+const Expect kSucceeds = {{}, true, false, true};
+const Expect kJournalLeft = {{}, true, true, true};
+// The journal's failures, and the volume's, with a backup made for the run and without.
+Expect JournalUnwritten(bool backup) {
+  return {Notified(texts::kWriteJournal, "JOURNAL") +
+              texts::UnconfirmedUnwritten(backup ? "BACKUP" : ""),
+          backup, false, false};
+}
+Expect JournalKept(bool backup) {
+  return {Notified(texts::kWriteJournal, "JOURNAL") +
+              texts::Unconfirmed("JOURNAL", backup ? "BACKUP" : ""),
+          backup, true, true};
+}
+Expect VolumeUnconfirmed(bool backup) {
+  return {Notified(texts::kWriteVolume, "VOLUME") +
+              texts::Unconfirmed("JOURNAL", backup ? "BACKUP" : ""),
+          backup, true, true};
+}
 
-const Phase kOpenTheVolume = {
-    {Step::Open, kOpenVolume}, {Step::Lock, kOpenVolume}, {Step::Size, kReadVolume}};
+const Phase kOpenTheVolume = {{Step::Open, kOpenVolume},
+                              {Step::Lock, kOpenVolume},
+                              {Step::Size, kReadVolume},
+                              {Step::Open, kReadJournal},
+                              {Step::Open, kReadJournal}};
 const Phase kReadKeyBlocks = {{Step::Read, kReadVolume}, {Step::Read, kReadVolume}};
 const Phase kWriteUnnamedBackup = {{Step::Read, kReadVolume},
                                    {Step::Create, kCreateBackup},
@@ -297,19 +339,32 @@ const Phase kReadTheBackup = {{Step::Read, kReadVolume}, {Step::Open, kOpenBacku
                               {Step::Read, kReadBackup}, {Step::Read, kReadBackup},
                               {Step::Read, kReadBackup}, {Step::Close, kReadBackup}};
 const Phase kCheckTheVolume = {{Step::Examine, kOpenVolume}, {Step::Size, kOpenVolume}};
-const Phase kWriteKeyBlocks = {{Step::Write, kWriteVolume},
-                               {Step::Write, kWriteVolume},
-                               {Step::Flush, kWriteVolume},
-                               {Step::Close, kWriteVolume}};
+Phase WriteTheJournal(bool backup) {
+  return {{Step::Create, {kCreateJournal.message}}, {Step::Write, JournalUnwritten(backup)},
+          {Step::Flush, JournalUnwritten(backup)},  {Step::Link, {kCreateJournal.message}},
+          {Step::Close, {kCreateJournal.message}},  {Step::SyncFolder, JournalKept(backup)}};
+}
+Phase WriteKeyBlocks(bool backup) {
+  return {{Step::Write, VolumeUnconfirmed(backup)},
+          {Step::Write, VolumeUnconfirmed(backup)},
+          {Step::Flush, VolumeUnconfirmed(backup)}};
+}
+const Phase kRemoveTheJournal = {
+    {Step::Examine, kJournalLeft}, {Step::Remove, kJournalLeft}, {Step::SyncFolder, kSucceeds}};
+const Phase kJournal = WriteTheJournal(false);
+const Phase kJournalWithBackup = WriteTheJournal(true);
+const Phase kWrite = WriteKeyBlocks(false);
+const Phase kWriteWithBackup = WriteKeyBlocks(true);
 
 std::vector<StepCase> AllStepCases() {
-  return testsupport::NumberSteps<Operation, std::string>({
+  return testsupport::NumberSteps<Operation, Expect>({
       {Operation::Backup, {&kOpenTheVolume, &kWriteUnnamedBackup, &kNameBackup}},
       {Operation::Restore,
-       {&kOpenTheVolume, &kReadKeyBlocks, &kReadTheBackup, &kCheckTheVolume, &kWriteKeyBlocks}},
+       {&kOpenTheVolume, &kReadKeyBlocks, &kReadTheBackup, &kCheckTheVolume, &kJournal, &kWrite,
+        &kRemoveTheJournal}},
       {Operation::SwapWithBackup,
        {&kOpenTheVolume, &kReadKeyBlocks, &kWriteUnnamedBackup, &kCheckTheVolume, &kNameBackup,
-        &kWriteKeyBlocks}},
+        &kJournalWithBackup, &kWriteWithBackup, &kRemoveTheJournal}},
   });
 }
 
@@ -345,6 +400,21 @@ class BackupStepTest : public testsupport::ModifierTest {
     return std::nullopt;
   }
 
+  // The volume once the operation's work is done.
+  Bytes Done(Operation operation) const {
+    Bytes done = before;
+    const Bytes restored = ReadAll(restoreFrom);
+    for (std::size_t i = 0; i < keydata::KeyBlockSize; ++i) {
+      const std::size_t second = keydata::SecondKeyBlockOffset + i;
+      if (operation == Operation::SwapWithBackup) std::swap(done[i], done[second]);
+      if (operation == Operation::Restore) {
+        done[i] = restored[i];
+        done[second] = restored[second];
+      }
+    }
+    return done;
+  }
+
   std::string volume;
   Bytes before;
   std::string restoreFrom;
@@ -353,10 +423,10 @@ class BackupStepTest : public testsupport::ModifierTest {
 
 class BackupFaultTest : public BackupStepTest, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(BackupFaultTest, FailedStepLeavesTheVolumeAndNoBackup) {
+TEST_P(BackupFaultTest, FailedStepKeepsEveryWayBackAndTheNextRunEndsIt) {
   const StepCase& c = GetParam();
   const std::size_t descriptors = testsupport::OpenDescriptorCount();
-  const auto contents = FolderContents(dir.Path());
+  const std::string journal = testsupport::JournalBeside(volume);
   keydata::Outcome failure;
   {
     int seen = 0;
@@ -364,16 +434,28 @@ TEST_P(BackupFaultTest, FailedStepLeavesTheVolumeAndNoBackup) {
     failure = Perform(c.operation);
   }
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
-  if (c.expect.empty()) {
-    EXPECT_EQ(Message(failure), "(success)");
-    return;
-  }
   const std::string path = c.operation == Operation::Restore ? restoreFrom : backup;
-  EXPECT_EQ(Message(failure), Replace(c.expect, volume, path));
-  EXPECT_EQ(failure->reason, std::errc::io_error);
-  EXPECT_EQ(ReadAll(volume), before);
-  // A run that failed with the volume unchanged takes its backup back.
-  EXPECT_EQ(FolderContents(dir.Path()), contents);
+  // Which journal the failure names: the state folder's for its own lookup (the second Open).
+  const std::string named = c.step == Step::Open && c.occurrence == 3
+                                ? testsupport::JournalInStateFolder(volume)
+                                : journal;
+  if (c.expect.message.empty()) {
+    EXPECT_EQ(Message(failure), "(success)");
+  } else {
+    EXPECT_EQ(Message(failure), Replace(c.expect.message, volume, path, named));
+    EXPECT_EQ(failure->reason, std::errc::io_error);
+  }
+  const bool backupMade = c.operation != Operation::Restore;
+  EXPECT_EQ(std::filesystem::exists(backup), backupMade && c.expect.backupKept);
+  EXPECT_EQ(std::filesystem::exists(journal), c.expect.journalKept);
+  if (std::filesystem::exists(backup)) {
+    EXPECT_EQ(ReadAll(backup), Slice(before, 0, BackupSize));
+  }
+
+  // The next run completes what the journal holds, or finds nothing to complete.
+  ASSERT_EQ(Message(BackUp(volume, dir.File("next.bak"))), "(success)");
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_EQ(ReadAll(volume), c.expect.endsDone ? Done(c.operation) : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, BackupFaultTest, ::testing::ValuesIn(AllStepCases()),
@@ -394,50 +476,72 @@ TEST_F(BackupStepTest, TableListsEveryStepOfACleanRun) {
   }
 }
 
-// When the volume cannot be put back after a failed write, the backup is the way back: it is
-// kept, and the message names it.
-TEST_F(BackupStepTest, FailedUndoKeepsTheBackupAndSaysWhere) {
-  const auto contents = FolderContents(dir.Path());
-  keydata::Outcome failure;
-  {
-    int writes = 0;
-    // The second block's write fails, and so does every write of the undo after it.
-    testsupport::ScopedFaultHook hook(
-        [&](Step step) { return step == Step::Write && ++writes >= 3 ? EIO : 0; });
-    failure = Perform(Operation::SwapWithBackup);
-  }
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->keptBackupPath, backup);
-  EXPECT_EQ(Message(failure), Notified(testsupport::texts::kWriteVolume, volume) +
-                                  "\r\nThe volume may be damaged. Its key blocks as they were "
-                                  "are kept in:\r\n" +
-                                  backup);
-  EXPECT_EQ(ReadAll(backup), Slice(before, 0, BackupSize));
-  ASSERT_EQ(Message(Restore(volume, backup)), "(success)");
-  EXPECT_EQ(ReadAll(volume), before);
-}
-
 #if !defined(_WIN32)  // forked children killed by signals
-// A run killed before each of its steps in turn, by SIGKILL or by SIGTERM: afterwards the
-// backup's name holds the whole backup or nothing, and either the volume is as it was, or the
-// backup is there and restoring it gives the volume back exactly.
-TEST_F(BackupStepTest, KillAtAnyStepLeavesAWayBack) {
-  for (const Operation operation : {Operation::Backup, Operation::SwapWithBackup}) {
+// Every command, killed before each of its steps in turn, by SIGKILL or by SIGTERM: the backup's
+// name holds the whole backup or nothing; the next run leaves the volume exactly as before or
+// exactly as after, and no journal behind.
+TEST_F(BackupStepTest, KillAtAnyStepIsEndedByTheNextRun) {
+  const std::string data = MakeFile("random.dat", 2000, 42);
+  const Bytes fromData = Slice(ReadAll(data), 0, keydata::KeyBlockSize);
+  struct Command {
+    const char* name;
+    std::function<keydata::Outcome()> run;
+    std::function<bool(const Bytes&)> done;
+    int steps;  // at least this many steps
+  };
+  const auto swapped = [&](const Bytes& now) { return now == Done(Operation::SwapWithBackup); };
+  const auto randomized = [&](const Bytes& now) {
+    return testsupport::FirstBlock(now) == testsupport::FirstBlock(before) &&
+           testsupport::SecondBlock(now) != testsupport::SecondBlock(before) &&
+           testsupport::OutsideKeyBlocks(now) == testsupport::OutsideKeyBlocks(before);
+  };
+  const auto fromFile = [&](const Bytes& now) {
+    return testsupport::FirstBlock(now) == testsupport::FirstBlock(before) &&
+           testsupport::SecondBlock(now) == fromData &&
+           testsupport::OutsideKeyBlocks(now) == testsupport::OutsideKeyBlocks(before);
+  };
+  const auto restored = [&](const Bytes& now) { return now == Done(Operation::Restore); };
+  const auto never = [](const Bytes&) { return false; };
+  const auto modify = [&](KeyBlockAction action, const std::string& file, bool withBackup) {
+    return [&, action, file, withBackup] {
+      return testsupport::Run(volume, action, file, withBackup ? backup : "");
+    };
+  };
+  const auto restore = [&](bool withBackup) {
+    return [&, withBackup]() -> keydata::Outcome {
+      keydata::PreparedRun run;
+      keydata::Outcome failure =
+          keydata::PreparedRun::Prepare(keydata::Restoration{volume, restoreFrom, false}, run);
+      if (!failure && withBackup) failure = run.AddBackup(backup);
+      return failure ? failure : run.Commit();
+    };
+  };
+  const Command commands[] = {
+      {"backup", [&] { return BackUp(volume, backup); }, never, 12},
+      {"swap", modify(KeyBlockAction::SwapKeyBlocks, "", false), swapped, 21},
+      {"swap --backup", modify(KeyBlockAction::SwapKeyBlocks, "", true), swapped, 28},
+      {"randomize", modify(KeyBlockAction::PseudoRandomSecond, "", false), randomized, 21},
+      {"randomize --backup", modify(KeyBlockAction::PseudoRandomSecond, "", true), randomized, 28},
+      {"from-file", modify(KeyBlockAction::RandomFromFile, data, false), fromFile, 25},
+      {"from-file --backup", modify(KeyBlockAction::RandomFromFile, data, true), fromFile, 32},
+      {"restore", restore(false), restored, 29},
+      {"restore --backup", restore(true), restored, 36},
+  };
+  for (const Command& command : commands) {
     for (const int signal : {SIGKILL, SIGTERM}) {
       int steps = 0;
       for (int killAt = 1;; ++killAt) {
-        SCOPED_TRACE("operation " + std::to_string(static_cast<int>(operation)) + ", signal " +
-                     std::to_string(signal) + " before step " + std::to_string(killAt));
+        SCOPED_TRACE(std::string(command.name) + ", signal " + std::to_string(signal) +
+                     " before step " + std::to_string(killAt));
         testsupport::WriteAll(volume, before);
         std::filesystem::remove(backup);
-        const auto contents = FolderContents(dir.Path());
         const int status = testsupport::RunInChild([&] {
           int step = 0;
           testsupport::ScopedFaultHook hook([&](Step) {
             if (++step == killAt) ::raise(signal);
             return 0;
           });
-          return Perform(operation) ? 1 : 0;
+          return command.run() ? 1 : 0;
         });
         if (status == 0) break;  // the run got past its last step
         ASSERT_EQ(status, 128 + signal);
@@ -445,18 +549,15 @@ TEST_F(BackupStepTest, KillAtAnyStepLeavesAWayBack) {
         if (std::filesystem::exists(backup)) {
           ASSERT_EQ(ReadAll(backup), Slice(before, 0, BackupSize)) << "a partial backup";
         }
+        const std::string next = dir.File("next.bak");
+        std::filesystem::remove(next);
+        ASSERT_EQ(Message(BackUp(volume, next)), "(success)");
         const Bytes after = ReadAll(volume);
-        if (after == before) {
-          if (!std::filesystem::exists(backup)) {
-            EXPECT_EQ(FolderContents(dir.Path()), contents);
-          }
-          continue;
-        }
-        ASSERT_TRUE(std::filesystem::exists(backup)) << "volume changed without a backup";
-        ASSERT_EQ(Message(Restore(volume, backup)), "(success)");
-        EXPECT_EQ(ReadAll(volume), before);
+        EXPECT_TRUE(after == before || command.done(after)) << "neither before nor after";
+        EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(volume)));
+        EXPECT_FALSE(std::filesystem::exists(testsupport::JournalInStateFolder(volume)));
       }
-      EXPECT_GE(steps, operation == Operation::Backup ? 10 : 17) << "fewer steps than the table";
+      EXPECT_GE(steps, command.steps) << "fewer steps than the table";
     }
   }
 }

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "platform/Errors.hpp"
+#include "tests/keydata/JournalTexts.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/keydata/StepTable.hpp"
 #include "tests/support/HoldingProcess.hpp"
 #include "tests/support/Process.hpp"
 
@@ -16,6 +18,7 @@ namespace {
 using testsupport::Bytes;
 using testsupport::ReadAll;
 using testsupport::RunProcess;
+using testsupport::Step;
 
 constexpr std::size_t kDeviceSize = 4 << 20;  // room for a small ext4 file system
 
@@ -69,6 +72,25 @@ TEST_F(BlockDeviceTest, SwapRewritesOnlyTheKeyBlocksOfTheDevice) {
   EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
   EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
   EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
+}
+
+// A device's journal goes to the state folder, named after the device's identity, never
+// beside it in /dev; the next run completes the run from there.
+TEST_F(BlockDeviceTest, JournalOfADeviceIsKeptInTheStateFolder) {
+  const Bytes before = ReadAll(Device());
+  const std::string journal = testsupport::JournalInStateFolder(Device());
+  {
+    int seen = 0;
+    testsupport::ScopedFaultHook hook(testsupport::FailOnce(Step::Flush, 2, EIO, seen));
+    EXPECT_EQ(testsupport::Message(testsupport::Run(Device())),
+              testsupport::texts::Notified(testsupport::texts::kWriteVolume, Device()) +
+                  testsupport::texts::Unconfirmed(journal));
+  }
+  EXPECT_TRUE(std::filesystem::exists(journal));
+  EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(Device())));
+  ASSERT_FALSE(testsupport::Run(Device()));  // completes the first swap, then swaps back
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_EQ(ReadAll(Device()), before);
 }
 
 TEST_F(BlockDeviceTest, DeviceInUseIsRefusedAndLeftAlone) {

@@ -14,6 +14,7 @@
 
 #include "platform/Errors.hpp"
 
+#include "keydata/Reason.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 
 namespace {
@@ -223,10 +224,11 @@ TEST_F(KeyBlockModifierTest, VolumeChangedBetweenReadAndWriteIsNotWritten) {
   const std::string volume = MakeVolume();
   const std::string other = MakeFile("other.bxf", 3 * MinimumVolumeSize, 9);
   const Bytes otherBefore = ReadAll(other);
-  const std::tuple<const char*, std::function<void()>, platform::Errc> changes[] = {
-      {"replaced", [&] { std::filesystem::rename(other, volume); }, platform::Errc::FileReplaced},
+  const std::tuple<const char*, std::function<void()>, std::error_code> changes[] = {
+      {"replaced", [&] { std::filesystem::rename(other, volume); },
+       make_error_code(platform::Errc::FileReplaced)},
       {"truncated", [&] { std::filesystem::resize_file(volume, MinimumVolumeSize - 1); },
-       platform::Errc::FileShortened},
+       make_error_code(keydata::Reason::FileShortened)},
   };
   for (const auto& [what, change, reason] : changes) {
     SCOPED_TRACE(what);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <utility>
 
+#include "keydata/Backup.hpp"
+#include "tests/keydata/JournalTexts.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/keydata/StepTable.hpp"
 
@@ -14,35 +17,72 @@ using keydata::KeyBlockAction;
 using testsupport::Bytes;
 using testsupport::Step;
 
-enum class Says { OpenVolume, ReadVolume, WriteVolume, OpenData, ReadData, NoRandom };
+enum class Says {
+  OpenVolume,
+  ReadVolume,
+  OpenData,
+  ReadData,
+  NoRandom,
+  ReadJournalBeside,
+  ReadJournalInStateFolder,
+  CreateJournal,
+  JournalUnwritten,  // the journal's write or flush failed before it had a name
+  JournalKept,       // its folder's flush failed: whole and named, but not confirmed
+  VolumeUnconfirmed,
+  JournalLeft,  // the blocks are stored; only the journal's removal failed
+  Succeeds,     // the blocks are stored and the journal gone; only its folder was not flushed
+};
 
 using FaultCase = testsupport::StepCase<KeyBlockAction, Says>;
 using Phase = testsupport::Phase<Says>;
 
 std::string Text(Says says, const std::string& volume, const std::string& data) {
   using namespace testsupport::texts;
+  const std::string journal = testsupport::JournalBeside(volume);
   switch (says) {
     case Says::OpenVolume:
       return Notified(kOpenVolume, volume);
     case Says::ReadVolume:
       return Notified(kReadVolume, volume);
-    case Says::WriteVolume:
-      return Notified(kWriteVolume, volume);
     case Says::OpenData:
       return Notified(kOpenData, data);
     case Says::ReadData:
       return Notified(kReadData, data);
     case Says::NoRandom:
       return kNoRandom;
+    case Says::ReadJournalBeside:
+      return Notified(kReadJournal, journal);
+    case Says::ReadJournalInStateFolder:
+      return Notified(kReadJournal, testsupport::JournalInStateFolder(volume));
+    case Says::CreateJournal:
+      return Notified(kCreateJournal, journal);
+    case Says::JournalUnwritten:
+      return Notified(kWriteJournal, journal) + UnconfirmedUnwritten();
+    case Says::JournalKept:
+      return Notified(kWriteJournal, journal) + Unconfirmed(journal);
+    case Says::VolumeUnconfirmed:
+      return Notified(kWriteVolume, volume) + Unconfirmed(journal);
+    case Says::JournalLeft:
+    case Says::Succeeds:
+      return "(success)";
   }
   return {};
 }
 
+// Whether the volume ends as it was, once the next run has read what this one left.
+bool EndsAsBefore(Says says) {
+  return says != Says::JournalKept && says != Says::VolumeUnconfirmed &&
+         says != Says::JournalLeft && says != Says::Succeeds;
+}
+
 // The steps of a run, phase by phase, with the message a failure of each must give. The volume
-// is opened once and held until its last write.
+// is opened once and held until its last write; the journal of an interrupted run is looked for
+// beside it and in the state folder.
 const Phase kReadVolume = {{Step::Open, Says::OpenVolume},
                            {Step::Lock, Says::OpenVolume},
                            {Step::Size, Says::ReadVolume},
+                           {Step::Open, Says::ReadJournalBeside},
+                           {Step::Open, Says::ReadJournalInStateFolder},
                            {Step::Read, Says::ReadVolume},
                            {Step::Read, Says::ReadVolume}};
 const Phase kDrawRandom = {{Step::Random, Says::NoRandom}};
@@ -52,16 +92,30 @@ const Phase kReadData = {{Step::Open, Says::OpenData},
                          {Step::Read, Says::ReadData},
                          {Step::Close, Says::ReadData}};
 // Before writing: the path still names the volume held, and the volume is still long enough.
-// A failed write, flush or close is undone before the message.
-const Phase kWriteVolume = {{Step::Examine, Says::OpenVolume}, {Step::Size, Says::OpenVolume},
-                            {Step::Write, Says::WriteVolume},  {Step::Write, Says::WriteVolume},
-                            {Step::Flush, Says::WriteVolume},  {Step::Close, Says::WriteVolume}};
+// Then the journal, whole and named before the first write in place.
+const Phase kWriteJournal = {
+    {Step::Examine, Says::OpenVolume},     {Step::Size, Says::OpenVolume},
+    {Step::Create, Says::CreateJournal},   {Step::Write, Says::JournalUnwritten},
+    {Step::Flush, Says::JournalUnwritten}, {Step::Link, Says::CreateJournal},
+    {Step::Close, Says::CreateJournal},    {Step::SyncFolder, Says::JournalKept}};
+const Phase kWriteBoth = {{Step::Write, Says::VolumeUnconfirmed},
+                          {Step::Write, Says::VolumeUnconfirmed},
+                          {Step::Flush, Says::VolumeUnconfirmed}};
+// Randomize and from-file write the second block alone.
+const Phase kWriteSecond = {{Step::Write, Says::VolumeUnconfirmed},
+                            {Step::Flush, Says::VolumeUnconfirmed}};
+// The blocks are stored: a journal left behind only makes the next run write them once more.
+const Phase kRemoveJournal = {{Step::Examine, Says::JournalLeft},
+                              {Step::Remove, Says::JournalLeft},
+                              {Step::SyncFolder, Says::Succeeds}};
 
 std::vector<FaultCase> AllCases() {
   return testsupport::NumberSteps<KeyBlockAction, Says>({
-      {KeyBlockAction::SwapKeyBlocks, {&kReadVolume, &kWriteVolume}},
-      {KeyBlockAction::PseudoRandomSecond, {&kReadVolume, &kDrawRandom, &kWriteVolume}},
-      {KeyBlockAction::RandomFromFile, {&kReadVolume, &kReadData, &kWriteVolume}},
+      {KeyBlockAction::SwapKeyBlocks, {&kReadVolume, &kWriteJournal, &kWriteBoth, &kRemoveJournal}},
+      {KeyBlockAction::PseudoRandomSecond,
+       {&kReadVolume, &kDrawRandom, &kWriteJournal, &kWriteSecond, &kRemoveJournal}},
+      {KeyBlockAction::RandomFromFile,
+       {&kReadVolume, &kReadData, &kWriteJournal, &kWriteSecond, &kRemoveJournal}},
   });
 }
 
@@ -77,7 +131,31 @@ using testsupport::FailOnce;
 class ModifierFaultTest : public testsupport::ModifierTest,
                           public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndLeavesTheVolumeAsItWas) {
+// The volume as the action leaves it, from `before`; a random second block is only known to
+// differ.
+void ExpectActionDone(KeyBlockAction action, const Bytes& before, const Bytes& after,
+                      const Bytes& data) {
+  EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
+  switch (action) {
+    case KeyBlockAction::SwapKeyBlocks:
+      EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
+      EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
+      break;
+    case KeyBlockAction::PseudoRandomSecond:
+      EXPECT_EQ(testsupport::FirstBlock(after), testsupport::FirstBlock(before));
+      EXPECT_NE(testsupport::SecondBlock(after), testsupport::SecondBlock(before));
+      break;
+    case KeyBlockAction::RandomFromFile:
+      EXPECT_EQ(testsupport::FirstBlock(after), testsupport::FirstBlock(before));
+      EXPECT_EQ(testsupport::SecondBlock(after),
+                testsupport::Slice(data, 0, keydata::KeyBlockSize));
+      break;
+  }
+}
+
+// The failure's one message; then the next run leaves the volume as it was, or, where the
+// failed run's journal was whole, completes it; no journal is left after that.
+TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndTheNextRunEndsIt) {
   const FaultCase& c = GetParam();
   const std::string volume = MakeVolume();
   const std::string data = MakeFile("random.dat", 2000, 42);
@@ -90,11 +168,25 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndLeavesTheVolumeAsItWas) {
     testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence, EIO, seen));
     failure = testsupport::Run(volume, c.operation, data);
   }
-  ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(testsupport::Message(failure), Text(c.expect, volume, data));
-  EXPECT_EQ(failure->reason, std::errc::io_error);  // the OS's reason reaches the caller
-  EXPECT_EQ(testsupport::ReadAll(volume), before);
+  if (failure) {
+    EXPECT_EQ(failure->reason, std::errc::io_error);  // the OS's reason reaches the caller
+  }
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
+  const bool journalKept = c.expect == Says::JournalKept || c.expect == Says::VolumeUnconfirmed ||
+                           c.expect == Says::JournalLeft;
+  EXPECT_EQ(std::filesystem::exists(testsupport::JournalBeside(volume)), journalKept);
+
+  keydata::RunNotes notes;
+  ASSERT_EQ(testsupport::Message(keydata::BackUpKeyBlocks(volume, dir.File("next.keys"), notes)),
+            "(success)");
+  EXPECT_EQ(notes.completedJournal.empty(), !journalKept);
+  EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(volume)));
+  if (EndsAsBefore(c.expect)) {
+    EXPECT_EQ(testsupport::ReadAll(volume), before);
+  } else {
+    ExpectActionDone(c.operation, before, testsupport::ReadAll(volume), testsupport::ReadAll(data));
+  }
 }
 
 #if !defined(_WIN32)  // Windows has no EINTR: its calls are not interrupted by signals

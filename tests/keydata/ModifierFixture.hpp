@@ -29,10 +29,13 @@ inline RunResult Modify(const std::string& volume, keydata::KeyBlockAction actio
   return result;
 }
 
-// A prepared run committed at once, with the OS's reason for a failure.
-inline keydata::Outcome Commit(const keydata::Modification& modification) {
+// A prepared run, with a backup when one is named, committed at once; with the OS's reason for
+// a failure.
+inline keydata::Outcome Commit(const keydata::Modification& modification,
+                               const std::string& backup = "") {
   keydata::PreparedRun run;
   keydata::Outcome failure = keydata::PreparedRun::Prepare(modification, run);
+  if (!failure && !backup.empty()) failure = run.AddBackup(backup);
   return failure ? failure : run.Commit();
 }
 inline keydata::Outcome Commit(const keydata::Restoration& restoration) {
@@ -43,7 +46,7 @@ inline keydata::Outcome Commit(const keydata::Restoration& restoration) {
 inline keydata::Outcome Run(const std::string& volume,
                             keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks,
                             const std::string& dataFile = "", const std::string& backup = "") {
-  return Commit(keydata::Modification{volume, action, dataFile, backup});
+  return Commit(keydata::Modification{volume, action, dataFile}, backup);
 }
 
 // A failure's message as the window's notifier shows it, or "(success)".

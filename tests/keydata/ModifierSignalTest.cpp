@@ -1,5 +1,6 @@
 // Real signals, sent by another process to a real run paused at a chosen write: the run ends with
-// the volume wholly new (or wholly old after a rollback), and only then does the signal end it.
+// the volume wholly new, and only then does the signal end it; the same for the completion of an
+// interrupted run from its journal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,23 +8,29 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
+#include "tests/keydata/JournalTexts.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/support/Rendezvous.hpp"
 
 namespace {
 
+using platform::fault::Step;
 using testsupport::Bytes;
 using testsupport::ReadAll;
 
 struct SignalCase {
   int signal;
-  int failWrite;   // the write that fails with EIO, or 0
-  int pauseWrite;  // the write before which the run waits for the signal
-  bool ends_new;   // the volume ends swapped; otherwise as it was
-  bool secondThread = true;
+  bool recovering;  // a run killed between its writes left a journal, which this run completes
+  bool secondThread = true;  // an idle second thread, as a toolkit's, may receive the signal
 };
+
+// The writes of a swap: its journal, then the first and the second block in place. A run that
+// completes a journal first writes the two blocks of that journal.
+constexpr int kBetweenTheBlocks = 3;
+constexpr int kRecoveryWrite = 1;
 
 std::string SignalName(int signal) {
   if (signal < SIGRTMIN && signal >= 32) return "RT" + std::to_string(signal);  // glibc's own
@@ -34,29 +41,24 @@ std::string SignalName(int signal) {
 }
 
 std::string Name(const SignalCase& c) {
-  return SignalName(c.signal) + (c.failWrite ? "_DuringRollback" : "_BetweenWrites");
+  return SignalName(c.signal) + (c.recovering ? "_DuringRecovery" : "_BetweenWrites");
 }
 
 // Every signal whose default action ends the process and that may be caught, each sent by
-// another process between the two writes; a few more during a rollback.
+// another process between the two writes in place; a few more while an interrupted run is
+// completed.
 std::vector<SignalCase> AllCases() {
   std::vector<SignalCase> cases;
   for (const int signal :
        {SIGHUP,  SIGINT, SIGQUIT, SIGTERM,   SIGPIPE,  SIGALRM,      SIGUSR1, SIGUSR2, SIGXFSZ,
         SIGXCPU, SIGIO,  SIGPWR,  SIGVTALRM, SIGPROF,  SIGSTKFLT,    SIGSYS,  SIGABRT, SIGSEGV,
         SIGBUS,  SIGFPE, SIGILL,  SIGTRAP,   SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
-    cases.push_back({signal, 0, 2, true});
+    cases.push_back({signal, false});
   }
-  // The first block is written, the second write fails, and the signal comes as the original
-  // first block goes back.
-  for (const int signal : {SIGTERM, SIGHUP, SIGXFSZ, SIGRTMIN})
-    cases.push_back({signal, 2, 3, false});
+  for (const int signal : {SIGTERM, SIGHUP, SIGXFSZ, SIGRTMIN}) cases.push_back({signal, true});
   // glibc's own 32 and 33, which its sigprocmask leaves out, in a process of one thread as the
   // command-line tool is: glibc's handler for 33, made with a second thread, would drop it.
-  for (const int signal : {32, 33}) {
-    cases.push_back({signal, 0, 2, true, false});
-    cases.push_back({signal, 2, 3, false, false});
-  }
+  for (const int signal : {32, 33}) cases.push_back({signal, false, false});
   return cases;
 }
 
@@ -69,15 +71,27 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
   const SignalCase& c = GetParam();
   const std::string volume = MakeVolume();
   const Bytes before = ReadAll(volume);
+  if (c.recovering) {  // swapped once, but killed between the blocks
+    const int status = testsupport::RunInChild([&] {
+      int writes = 0;
+      testsupport::ScopedFaultHook hook([&](Step step) {
+        if (step == Step::Write && ++writes == kBetweenTheBlocks) ::raise(SIGKILL);
+        return 0;
+      });
+      return testsupport::Run(volume) ? 1 : 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(testsupport::JournalBeside(volume)));
+  }
   const testsupport::Rendezvous rendezvous;
 
   const pid_t child = testsupport::ForkPausedAtWrite(
-      rendezvous, c.pauseWrite,
+      rendezvous, c.recovering ? kRecoveryWrite : kBetweenTheBlocks,
       [&] {
         static_cast<void>(testsupport::Run(volume));
         return 0;  // reached only if the signal was lost
       },
-      c.failWrite,
+      0,
       [&] {
         const rlimit noCore{0, 0};  // the signals that dump core would leave one behind
         static_cast<void>(::setrlimit(RLIMIT_CORE, &noCore));
@@ -99,14 +113,13 @@ TEST_P(ModifierSignalTest, SignalTakesEffectOnlyOnceTheVolumeIsWhole) {
 
   ASSERT_TRUE(WIFSIGNALED(status)) << "the signal did not end the run, status " << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
+  // Swapped once: by this run, or by the interrupted one this run completed before the signal
+  // ended it.
   const Bytes after = ReadAll(volume);
-  if (c.ends_new) {
-    EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
-    EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
-    EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
-  } else {
-    EXPECT_EQ(after, before);
-  }
+  EXPECT_EQ(testsupport::FirstBlock(after), testsupport::SecondBlock(before));
+  EXPECT_EQ(testsupport::SecondBlock(after), testsupport::FirstBlock(before));
+  EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
+  EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(volume)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ModifierSignalTest, ::testing::ValuesIn(AllCases()),

@@ -1,7 +1,8 @@
 // syscall_profile_check: reads an `strace -f -y` trace of one run and fails unless the run kept
 // to the volume's profile (VolumeProfile.hpp); prints what it found and, with --counts, how
 // often each system call was made.
-// Usage: syscall_profile_check [--allow-head-read] [--counts] VOLUME TRACE
+// Usage: syscall_profile_check [--allow-head-read] [--allow-between-read] [--second-block-only]
+//        [--counts] VOLUME TRACE
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
     const std::string option = argv[next];
     if (option == "--allow-head-read") {
       options.allowHeadRead = true;
+    } else if (option == "--allow-between-read") {
+      options.allowBetweenRead = true;
+    } else if (option == "--second-block-only") {
+      options.secondBlockOnly = true;
     } else if (option == "--counts") {
       printCounts = true;
     } else {
@@ -27,7 +32,8 @@ int main(int argc, char** argv) {
     }
   }
   if (argc - next != 2) {
-    std::cerr << "usage: syscall_profile_check [--allow-head-read] [--counts] VOLUME TRACE\n";
+    std::cerr << "usage: syscall_profile_check [--allow-head-read] [--second-block-only] "
+                 "[--counts] VOLUME TRACE\n";
     return 2;
   }
   options.volume = argv[next];

@@ -142,6 +142,8 @@ void VolumeProfile::Opened(const Call& call) {
     descriptors_[fd] = std::make_shared<OpenFile>(OpenFile{Kind::Volume, call.resultPath});
   } else if (call.resultPath.starts_with(folder_ + "/")) {
     descriptors_[fd] = std::make_shared<OpenFile>(OpenFile{Kind::FolderFile, call.resultPath});
+  } else if (call.resultPath == folder_) {
+    descriptors_[fd] = std::make_shared<OpenFile>(OpenFile{Kind::Folder, call.resultPath});
   }
 }
 
@@ -168,7 +170,10 @@ void VolumeProfile::Transfer(const Call& call, OpenFile& file, bool write, std::
   }
   ++(write ? counts_.writes : counts_.reads);
   const bool block = length == kBlockSize && (offset == 0 || offset == kSecondBlock);
-  const bool head = !write && options_.allowHeadRead && length == kHeadSize && offset == 0;
+  const bool head =
+      !write &&
+      ((options_.allowHeadRead && length == kHeadSize && offset == 0) ||
+       (options_.allowBetweenRead && offset == kBlockSize && length == kSecondBlock - kBlockSize));
   if (!block && !head) {
     Breach(call, std::string(write ? "writes " : "reads ") + std::to_string(length) +
                      " bytes of the volume at offset " + std::to_string(offset) +
@@ -177,6 +182,11 @@ void VolumeProfile::Transfer(const Call& call, OpenFile& file, bool write, std::
     Breach(call, "a key block moved in part");
   }
   if (!write) return;
+  if (!journalDurable_ && !volumeWritten_) {
+    Breach(call, "the volume written before its journal and its name were flushed");
+  }
+  volumeWritten_ = true;
+  volumeFlushed_ = false;
   if (!file.locked) Breach(call, "the volume written without its lock: outside a run");
   if (!SignalsCaught(call.pid)) {
     Breach(call, "the volume written while a signal could end the process: outside a run");
@@ -209,7 +219,14 @@ void VolumeProfile::OnTracked(const Call& call, int fd, const Shared& file) {
   } else if (name == "fsync" || name == "fdatasync") {
     if (call.result == 0 && !call.injected) {
       file->writtenSinceFlush = false;
-      if (file->kind == Kind::Volume) ++counts_.flushes;
+      if (file->kind == Kind::Volume) {
+        ++counts_.flushes;
+        volumeFlushed_ = volumeWritten_;
+      }
+      if (file->kind == Kind::Folder) {
+        journalDurable_ = journalDurable_ || journalNamed_;
+        removalDurable_ = removalDurable_ || journalRemoved_;
+      }
     }
   } else if (name == "dup" || name == "dup2" || name == "dup3") {
     if (done && call.args.size() > 0 && DescriptorOf(call.args[0]) == fd) {
@@ -254,6 +271,15 @@ void VolumeProfile::Feed(const Call& call) {
       if (path == options_.volume) Breach(call, "the volume's name removed, renamed or cut");
     }
   }
+  if (call.result == 0 && !call.injected) {
+    const std::vector<std::string> paths = NamedPaths(call);
+    const bool journal = !paths.empty() && paths.back() == options_.volume + ".kdjournal";
+    if (journal &&
+        (name == "linkat" || name == "link" || name == "renameat2" || name == "rename")) {
+      JournalNamed(call);
+    }
+    if (journal && (name == "unlink" || name == "unlinkat")) JournalRemoved(call);
+  }
 
   // Every descriptor argument that is one of ours; dup2's and dup3's target is closed first.
   if ((name == "dup2" || name == "dup3") && call.args.size() > 1 && call.result >= 0 &&
@@ -272,6 +298,23 @@ void VolumeProfile::Feed(const Call& call) {
   if (IsOpen(name)) Opened(call);
 }
 
+// A journal's name is given only to a file already whole on the disk.
+void VolumeProfile::JournalNamed(const Call& call) {
+  for (const auto& [fd, file] : descriptors_) {
+    if (file->kind == Kind::FolderFile && file->writtenSinceFlush) {
+      Breach(call, "the journal named before it was flushed");
+    }
+  }
+  if (volumeWritten_) Breach(call, "the journal named after the volume was written");
+  journalNamed_ = true;
+}
+
+void VolumeProfile::JournalRemoved(const Call& call) {
+  if (!journalNamed_) return;  // an interrupted run's journal, or an invalid one
+  if (!volumeFlushed_) Breach(call, "the journal removed before the volume was flushed");
+  journalRemoved_ = true;
+}
+
 std::vector<std::string> VolumeProfile::Finish() {
   while (!descriptors_.empty()) Closing(descriptors_.begin()->first);
   if (counts_.opens != 1) {
@@ -280,10 +323,16 @@ std::vector<std::string> VolumeProfile::Finish() {
   }
   for (const std::int64_t offset : {std::int64_t{0}, kSecondBlock}) {
     const int writes = blockWrites_[static_cast<std::uint64_t>(offset)];
-    if (writes != 1) {
+    const int expected = offset == 0 && options_.secondBlockOnly ? 0 : 1;
+    if (writes != expected) {
       breaches_.push_back("the key block at offset " + std::to_string(offset) + " was written " +
-                          std::to_string(writes) + " times, not once");
+                          std::to_string(writes) + " times, not " +
+                          (expected ? "once" : "never: it does not change"));
     }
+  }
+  if (journalNamed_ && !journalRemoved_) breaches_.push_back("the journal was not removed");
+  if (journalRemoved_ && !removalDurable_) {
+    breaches_.push_back("the folder was not flushed after the journal's removal");
   }
   return breaches_;
 }

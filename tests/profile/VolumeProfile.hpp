@@ -5,9 +5,14 @@
 // A run passes when
 //   - the volume is opened once, and every read or write of it moves exactly one key block
 //     (1056 bytes at offset 0 or 6144; with AllowHeadRead, a read of the 7200-byte head for a
-//     backup as well), by pread64/pwrite64 or by read/write at the offset lseek set;
-//   - each key block is written exactly once, and nothing else touches the volume: no mapping,
-//     no truncation, no other call on its descriptors, no renaming or removing of its name;
+//     backup as well; with AllowBetweenRead, of the 5088 bytes between the blocks for a restore),
+//     by pread64/pwrite64 or by read/write at the offset lseek set;
+//   - each key block the run changes is written exactly once (with SecondBlockOnly, the first
+//     never), and nothing else touches the volume: no mapping, no truncation, no other call on its
+//     descriptors, no renaming or removing of its name;
+//   - before the first write in place, a journal ("<volume>.kdjournal") is named from a file
+//     already flushed, and the folder is flushed after; the journal is removed only after the
+//     volume's flush, and the folder flushed once more after that;
 //   - the volume is written only inside the run: while its descriptor holds the lock and the
 //     signals that would end the process are caught, or blocked in the writing thread; any other
 //     file of its folder only while the volume is held;
@@ -31,6 +36,9 @@ namespace profile {
 struct ProfileOptions {
   std::string volume;  // the volume's full path, links resolved
   bool allowHeadRead = false;
+  // With a restore: a read of the bytes between the key blocks, compared with the backup's.
+  bool allowBetweenRead = false;
+  bool secondBlockOnly = false;  // randomize and from-file change the second block alone
 };
 
 struct VolumeCounts {
@@ -51,7 +59,7 @@ class VolumeProfile {
   const VolumeCounts& Counts() const { return counts_; }
 
  private:
-  enum class Kind { Volume, FolderFile };
+  enum class Kind { Volume, FolderFile, Folder };
   // An open file description: what dup shares, what a lock and a file position belong to.
   struct OpenFile {
     Kind kind;
@@ -79,6 +87,8 @@ class VolumeProfile {
   };
   void MaskChanged(const Call& call);
   void Breach(const Call& call, const std::string& what);
+  void JournalNamed(const Call& call);
+  void JournalRemoved(const Call& call);
 
   ProfileOptions options_;
   std::string folder_;
@@ -88,6 +98,13 @@ class VolumeProfile {
   std::map<std::uint64_t, int> blockWrites_;
   std::vector<std::string> breaches_;
   VolumeCounts counts_;
+  // The journal's life, in the order the run must take it.
+  bool journalNamed_ = false;
+  bool journalDurable_ = false;  // its folder flushed after it was named
+  bool volumeWritten_ = false;
+  bool volumeFlushed_ = false;  // after its last write
+  bool journalRemoved_ = false;
+  bool removalDurable_ = false;
 };
 
 }  // namespace profile

@@ -13,6 +13,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The journal as a run makes it before its first write in place, and removes it after the flush.
+Lines JournalWritten() {
+  return {
+      R"(7 openat(AT_FDCWD</w>, "/w", O_WRONLY|O_CLOEXEC|O_TMPFILE, 0600) = 4</w/#42>(deleted))",
+      R"(7 pwrite64(4</w/#42>(deleted), ""..., 2581, 0) = 2581)",
+      R"(7 fdatasync(4</w/#42>(deleted)) = 0)",
+      R"(7 linkat(AT_FDCWD</w>, "/proc/self/fd/4", AT_FDCWD</w>, "/w/volume.bxf.kdjournal", AT_SYMLINK_FOLLOW) = 0)",
+      R"(7 close(4</w/volume.bxf.kdjournal>) = 0)",
+      R"(7 openat(AT_FDCWD</w>, "/w", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 4</w>)",
+      R"(7 fsync(4</w>) = 0)",
+      R"(7 close(4</w>) = 0)",
+  };
+}
+Lines JournalRemoved() {
+  return {
+      R"(7 unlink("/w/volume.bxf.kdjournal") = 0)",
+      R"(7 openat(AT_FDCWD</w>, "/w", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = 4</w>)",
+      R"(7 fsync(4</w>) = 0)",
+      R"(7 close(4</w>) = 0)",
+  };
+}
+
 // A run that keeps to the profile, with `before` where the run holds the volume and has not
 // yet written, and `after` once it has closed it.
 std::vector<std::string> Check(const Lines& before, const Lines& after) {
@@ -26,17 +48,21 @@ std::vector<std::string> Check(const Lines& before, const Lines& after) {
                     ", {sa_handler=0x5600, sa_mask=[], sa_flags=SA_RESTART}, "
                     "{sa_handler=SIG_DFL, sa_mask=[], sa_flags=0}, 8) = 0");
   }
+  const Lines journal = JournalWritten();
+  lines.insert(lines.end(), journal.begin(), journal.end());
   lines.insert(lines.end(), before.begin(), before.end());
   for (const Lines run =
            {
                R"(7 pwrite64(3</w/volume.bxf>, ""..., 1056, 0) = 1056)",
                R"(7 pwrite64(3</w/volume.bxf>, ""..., 1056, 6144) = 1056)",
                R"(7 fdatasync(3</w/volume.bxf>) = 0)",
-               R"(7 close(3</w/volume.bxf>) = 0)",
            };
        const std::string& line : run) {
     lines.push_back(line);
   }
+  const Lines removed = JournalRemoved();
+  lines.insert(lines.end(), removed.begin(), removed.end());
+  lines.push_back(R"(7 close(3</w/volume.bxf>) = 0)");
   lines.insert(lines.end(), after.begin(), after.end());
 
   profile::StraceReader reader;
@@ -162,14 +188,18 @@ TEST(VolumeProfileTest, BlockedSignalsHoldAsHandlersDo) {
         R"(7 pread64(3</w/volume.bxf>, ""..., 1056, 6144) = 1056)",
     };
     lines.insert(lines.end(), c.mask.begin(), c.mask.end());
+    const Lines journal = JournalWritten();
+    lines.insert(lines.end(), journal.begin(), journal.end());
     const std::string writer = c.writer;
     for (const std::string& line :
          {writer + R"( pwrite64(3</w/volume.bxf>, ""..., 1056, 0) = 1056)",
           writer + R"( pwrite64(3</w/volume.bxf>, ""..., 1056, 6144) = 1056)",
-          std::string(R"(7 fdatasync(3</w/volume.bxf>) = 0)"),
-          std::string(R"(7 close(3</w/volume.bxf>) = 0)")}) {
+          std::string(R"(7 fdatasync(3</w/volume.bxf>) = 0)")}) {
       lines.push_back(line);
     }
+    const Lines removed = JournalRemoved();
+    lines.insert(lines.end(), removed.begin(), removed.end());
+    lines.push_back(R"(7 close(3</w/volume.bxf>) = 0)");
     profile::StraceReader reader;
     profile::VolumeProfile checked({"/w/volume.bxf", false});
     for (const std::string& line : lines) {
@@ -177,6 +207,67 @@ TEST(VolumeProfileTest, BlockedSignalsHoldAsHandlersDo) {
     }
     const std::vector<std::string> breaches = checked.Finish();
     EXPECT_EQ(!breaches.empty(), c.breach) << testing::PrintToString(breaches);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The journal's steps out of their order: each breach named.
+TEST(VolumeProfileTest, HoldsTheJournalToItsOrder) {
+  const std::string open =
+      R"(7 openat(AT_FDCWD</w>, "/w/volume.bxf", O_RDWR|O_CLOEXEC) = 3</w/volume.bxf>)";
+  const std::string lock = R"(7 flock(3</w/volume.bxf>, LOCK_EX|LOCK_NB) = 0)";
+  const std::string block = "7 rt_sigprocmask(SIG_SETMASK, ~[KILL STOP], [], 8) = 0";
+  const std::string first = R"(7 pwrite64(3</w/volume.bxf>, ""..., 1056, 0) = 1056)";
+  const std::string second = R"(7 pwrite64(3</w/volume.bxf>, ""..., 1056, 6144) = 1056)";
+  const std::string flush = R"(7 fdatasync(3</w/volume.bxf>) = 0)";
+  const std::string close = R"(7 close(3</w/volume.bxf>) = 0)";
+  const Lines journal = JournalWritten();
+  const Lines removed = JournalRemoved();
+  const auto join = [](std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  Lines unflushedName = journal;
+  unflushedName[6] = R"(7 fsync(4</w>) = 0 (INJECTED))";
+  const struct {
+    const char* what;
+    Lines lines;
+    const char* breach;
+  } cases[] = {
+      {"in order", join({{open, lock, block}, journal, {first, second, flush}, removed, {close}}),
+       ""},
+      {"no journal", join({{open, lock, block, first, second, flush, close}}),
+       "before its journal and its name were flushed"},
+      {"its name not flushed",
+       join({{open, lock, block}, unflushedName, {first, second, flush}, removed, {close}}),
+       "before its journal and its name were flushed"},
+      {"removed before the flush",
+       join({{open, lock, block}, journal, {first, second}, removed, {flush, close}}),
+       "removed before the volume was flushed"},
+      {"never removed", join({{open, lock, block}, journal, {first, second, flush, close}}),
+       "the journal was not removed"},
+      {"its removal not flushed",
+       join({{open, lock, block}, journal, {first, second, flush}, {removed[0]}, {close}}),
+       "not flushed after the journal's removal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile::StraceReader reader;
+    profile::VolumeProfile checked({"/w/volume.bxf", false});
+    for (const std::string& line : c.lines) {
+      if (const auto call = reader.Feed(line)) checked.Feed(*call);
+    }
+    const std::vector<std::string> breaches = checked.Finish();
+    if (std::string(c.breach).empty()) {
+      EXPECT_EQ(breaches, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(breaches.size(), 1u) << testing::PrintToString(breaches);
+      EXPECT_NE(breaches[0].find(c.breach), std::string::npos) << breaches[0];
+    }
   }
 }
 

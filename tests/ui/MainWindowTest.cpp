@@ -333,7 +333,7 @@ TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
   {
     keydata::PreparedRun holder;
     ASSERT_FALSE(keydata::PreparedRun::Prepare(
-        keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, {}, {}}, holder));
+        keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, {}}, holder));
     Type("edVolFilename", QString::fromStdString(volume));
     QTest::mouseClick(Find<QRadioButton>("rbSwapKeyBlocks"), Qt::LeftButton);
     const auto shown = ClickModify();

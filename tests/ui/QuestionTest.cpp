@@ -113,7 +113,7 @@ TEST_F(QuestionTest, VolumeStaysHeldWhileTheQuestionWaits) {
   const auto shown = Modify([&](ui::MessageDialog&) {
     keydata::PreparedRun other;
     second = keydata::PreparedRun::Prepare(
-        keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, {}, {}}, other);
+        keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, {}}, other);
     return kCancel;
   });
   ASSERT_TRUE(second.has_value()) << "a second run got the volume during the question";

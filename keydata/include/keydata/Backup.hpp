@@ -9,14 +9,15 @@
 #include <system_error>
 
 #include "keydata/Failure.hpp"
+#include "keydata/RunNotes.hpp"
 
 namespace keydata {
 
-// Writes the volume's head to a new file at `backupPath` (never an existing one), mode 0600,
-// whole or not at all: the name appears only once the file is written and flushed.
-// `folderNotFlushed` is set when the folder entry could not be flushed (see
-// PreparedRun::BackupFolderNotFlushed).
+// Completes an interrupted run on the volume first (said in `notes`), then writes the volume's
+// head to a new file at `backupPath` (never an existing one), mode 0600, whole or not at all:
+// the name appears only once the file is written and flushed. A folder entry that could not be
+// flushed is a warning in `notes`.
 [[nodiscard]] Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backupPath,
-                                      std::error_code& folderNotFlushed);
+                                      RunNotes& notes);
 
 }  // namespace keydata

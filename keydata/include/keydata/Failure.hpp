@@ -32,8 +32,13 @@ enum class FailureKind {
   UnableToReadFile,
   FileTooSmall,
   NoFingerprint,
-  NoVolumeNamed,   // the volume's path is empty: a box left empty
-  VolumeIsFolder,  // the volume's path names a folder
+  UnableToCreateJournal,
+  UnableToWriteJournal,
+  UnableToReadJournal,
+  UnableToRemoveJournal,
+  JournalDoesNotMatch,  // the volume was changed since the run its journal records
+  NoVolumeNamed,        // the volume's path is empty: a box left empty
+  VolumeIsFolder,       // the volume's path names a folder
 };
 
 // Whether the volume's path names no file that could be opened at all: empty, a folder, or
@@ -47,9 +52,16 @@ struct Failure {
   FailureKind kind = FailureKind::UnableToOpenVolume;
   std::string path;        // the file the message names; empty when it names none
   std::error_code reason;  // empty when the message says all there is
-  // Where a backup made for the run is left: because the volume could not be put back as it was
-  // (volumeMayBeDamaged), or because it could not be removed again; empty otherwise.
+  // A write or flush of the volume, the journal or a backup failed: what the disk holds could
+  // not be confirmed (a failed flush proves nothing afterwards, and a read would only show the
+  // cache). Nothing that may be a way back is removed then.
+  bool stateUnknown = false;
+  // The journal of this run, kept: the next run on the volume completes the run from it.
+  std::string keptJournalPath;
+  // A backup made for the run, kept: because the state is unknown, or because it could not be
+  // removed again after a run that wrote nothing; empty otherwise.
   std::string keptBackupPath;
+  // The volume's key blocks hold neither the before nor the after image of its journal.
   bool volumeMayBeDamaged = false;
 };
 
@@ -71,9 +83,11 @@ using ShowPath = std::function<std::string(const std::string& path)>;
 // The failure's message, the path laid out in it: after the fixed text on a line of its own
 // ("Unable to open volume file:" + lineBreak + path), where a path left empty reads "(no file
 // named)" unless `showPath` shows it; or quoted within it for a volume that does not exist or is a
-// folder. A kept backup adds a line that names it. The reason is not included.
+// folder. An unknown state adds what was kept and what the next run does; a backup kept
+// otherwise adds a line that names it. A `reason` given (the OS's, as text) goes on a line of its
+// own right after the text it belongs to, before what was kept.
 std::string Describe(const Failure& failure, std::string_view lineBreak,
-                     const ShowPath& showPath = {});
+                     const ShowPath& showPath = {}, std::string_view reason = {});
 
 // The message as the window's notifier takes it: the path after a CR LF, as it is (an empty one
 // as nothing at all).

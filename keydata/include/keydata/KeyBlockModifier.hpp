@@ -1,4 +1,16 @@
-// The modifier as the window has always called it: one prepared run, committed at once.
+// Start here. The core, and the entry point each front end takes into it:
+//   - PreparedRun (PreparedRun.hpp): the engine every write goes through; the command-line tool
+//     (cli/main.cpp) prepares, asks, and commits it.
+//   - PerformModify (ModifyFlow.hpp): the windows' Modify button on that engine, the same flow
+//     for the Qt window (ui/Main_U.cpp) and the Windows dialog (ui_win32/Main_U.cpp).
+//   - ModifyKeyBlocks (below): the one-call interface, for a caller that asks nothing.
+//   - BackUpKeyBlocks (Backup.hpp) and SummarizeKeyBlocks (KeyBlockSummary.hpp): the tool's
+//     backup and show.
+// Failures are values (Failure.hpp), warnings and notices a list (RunNotes.hpp), and every text
+// is made in one place (Messages.cpp).
+//
+// The one-call interface: one prepared run (PreparedRun), committed at once, with no backup and
+// no question.
 #pragma once
 
 #include <functional>
@@ -12,8 +24,9 @@ namespace keydata {
 // line break.
 using NotifyUser = std::function<void(const std::string& text)>;
 
-// Prepares and commits the modification, with no backup and no question. On failure `notify`
-// is called exactly once, with the message alone (NotifyText). Returns true on success.
+// Prepares and commits the modification, with no backup and no question. When the run first
+// completed an interrupted run on the volume, `notify` is called with that notice; on failure
+// it is called once more, with the message alone (NotifyText). Returns true on success.
 [[nodiscard]] bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
                                    const std::string& dataFilePath, const NotifyUser& notify);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "keydata/Failure.hpp"
 
@@ -14,14 +15,27 @@ struct KeyBlockFingerprint {
   std::string fingerprint;  // the first 16 hex digits of the block's SHA-256
 };
 
+// What the next run that writes to a volume will do with a journal of an interrupted run it
+// finds: nothing (there is none), remove it (it never became whole), complete the run from it,
+// or refuse it (the volume was changed since).
+enum class PendingRun { None, Remove, Complete, Refuse };
+
 struct KeyBlockSummary {
   KeyBlockFingerprint first;
   KeyBlockFingerprint second;
   bool equal = false;  // the two blocks hold the same bytes
+  // A journal of an interrupted run found for the file, and what the next run will do with it.
+  PendingRun pending = PendingRun::None;
+  std::string journalPath;
 };
 
-// Reads the two key blocks of the file at `path` (a volume or a backup, at least 7200 bytes)
-// and nothing else, and writes nothing.
+// What the summary says of a pending journal, or empty.
+std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view lineBreak,
+                               const ShowPath& showPath = {});
+
+// Reads the two key blocks of the file at `path` (a volume or a backup, at least 7200 bytes),
+// and any journal of an interrupted run on it, and nothing else; writes nothing. The blocks are
+// as the file holds them now: a pending journal is not applied.
 [[nodiscard]] Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary);
 
 }  // namespace keydata

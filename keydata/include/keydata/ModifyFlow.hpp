@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "keydata/Failure.hpp"
 #include "keydata/KeyBlockAction.hpp"
+#include "keydata/RunNotes.hpp"
 
 namespace keydata {
 
@@ -22,14 +24,14 @@ struct BackupSuggestion {
   std::string fileName;
 };
 
-// How a run from the window ended: nothing to show (the user cancelled), "Finished." (with a
-// remark when the backup's folder could not be flushed), or a failure.
+// How a run from the window ended: nothing to show (the user cancelled), "Finished." (with the
+// run's warnings beneath it, WarningsText), or a failure.
 struct ModifyReport {
   enum class Ending { Cancelled, Finished, Failed };
   Ending ending = Ending::Finished;
-  Outcome failure;         // set when Failed
-  std::error_code remark;  // set when Finished but the backup's folder was not flushed
-  std::string backupPath;  // set when Finished after a backup: where it is
+  Outcome failure;                // set when Failed
+  std::string backupPath;         // where the backup was made, when Finished with one
+  std::vector<Warning> warnings;  // the run's warnings, when Finished
 };
 
 // The texts the windows show, made here so both show the same words.
@@ -37,10 +39,12 @@ inline constexpr char kFinishedText[] = "Finished.";
 // "The second key block of" + lineBreak + path + lineBreak + "will be overwritten. This cannot
 // be undone."
 std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak);
-// The line shown beneath "Finished." when the backup's folder entry could not be flushed.
-std::string BackupFolderRemark(const std::error_code& reason);
 
+// Every one must be set (asserted).
 struct ModifyPrompts {
+  // Shows a notice and returns when the user has dismissed it: that an interrupted run on the
+  // volume was completed from its journal, before this run goes on.
+  std::function<void(const std::string& text)> notify;
   // Asked once the checks have passed, only before an irreversible write; the volume is held
   // meanwhile.
   std::function<OverwriteChoice(const std::string& volumePath)> askOverwrite;

@@ -1,10 +1,14 @@
 // One run of an operation that writes a volume's key blocks, in two steps, so that a front end
 // can ask between them about exactly what will be written:
-//   Prepare: open and hold the volume (locked), check the volume, the data file and the backup
-//     target, read what will be written, and write the backup under no name yet;
-//   Commit: give the backup its name, write both key blocks and flush them; or let the run go
+//   Prepare: open and hold the volume (locked), complete an interrupted run on it from its
+//     journal, check the volume, the data file and the backup target, read what will be
+//     written, and write the backup under no name yet;
+//   Commit: give the backup its name, write and flush the journal (the after images), write in
+//     place only the blocks that change, flush, and remove the journal; or let the run go
 //     (Abandon, or simply destroy it): nothing is written and no file is left behind.
-// The volume stays held from the first read to the last write, the question included.
+// The volume stays held from the first read to the last write, the question included; the
+// writes run with the signals that would end the process held back. A crash or a kill at any
+// moment leaves the volume as before or as after, once the next run has read the journal.
 #pragma once
 
 #include <memory>
@@ -13,6 +17,7 @@
 
 #include "keydata/Failure.hpp"
 #include "keydata/KeyBlockAction.hpp"
+#include "keydata/RunNotes.hpp"
 
 namespace keydata {
 
@@ -20,7 +25,6 @@ struct Modification {
   std::string volumePath;  // passed to the OS unchanged
   KeyBlockAction action = KeyBlockAction::SwapKeyBlocks;
   std::string dataFilePath;  // read only for RandomFromFile
-  std::string backupPath;    // when set, a backup is made there in the same run
 };
 
 struct Restoration {
@@ -45,26 +49,29 @@ class PreparedRun {
   const std::string& VolumePath() const;
 
   // Makes a backup for this run at `path`, written and flushed under no name until Commit: fails
-  // now if the name exists or the file cannot be made there. At most one per run.
+  // now if the name exists or the file cannot be made there. At most one per run, before Commit
+  // (asserted).
   [[nodiscard]] Outcome AddBackup(const std::string& path);
 
-  // Names the backup, writes both key blocks, flushes and closes the volume. On failure the old
-  // blocks are put back; if that succeeds the backup is removed again, else it is kept and the
-  // failure names it. Either way the volume is let go. A prepared run commits at most once.
+  // Names the backup, writes the journal, the blocks that change and their flush, and removes
+  // the journal. A failure before the journal is whole writes nothing in place, and takes the
+  // backup back. After a failed write or flush nothing is undone or removed: the failure says
+  // the state could not be confirmed, and names the journal and backup that hold the way. The
+  // volume is let go either way. A prepared run commits at most once (asserted).
   [[nodiscard]] Outcome Commit();
 
-  // After a Commit that succeeded: why the backup's folder entry could not be flushed (a folder
-  // that may be written but not read). The backup itself is whole; only a power cut soon after
-  // could lose its name.
-  std::error_code BackupFolderNotFlushed() const;
+  // What the run has to tell beside its outcome, from Prepare on (even one that failed): an
+  // interrupted run it completed first, and warnings.
+  const RunNotes& Notes() const { return notes_; }
 
   // Writes nothing, releases the volume, and discards the unnamed backup.
   void Abandon();
 
  private:
   struct State;
-  [[nodiscard]] static Outcome WriteHeld(State& state);
+  [[nodiscard]] static Outcome WriteHeld(State& state, RunNotes& notes);
   std::unique_ptr<State> state_;
+  RunNotes notes_;
 };
 
 }  // namespace keydata

@@ -13,8 +13,6 @@ enum class Errc {
   InvalidEncoding,          // the path is not valid UTF-8 (Windows takes paths as UTF-16)
   InUse,                    // another opener holds the file's lock
   FileReplaced,             // the path names another file than the one opened
-  FileShortened,            // the file became shorter while it was held
-  FileSizeLimit,            // the process may not write as far as the run must
 };
 
 const std::error_category& PlatformCategory() noexcept;

@@ -10,7 +10,12 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
+
+#include "platform/File.hpp"
 
 namespace platform::fault {
 
@@ -38,6 +43,25 @@ void SetHook(Hook hook);
 
 // Asked by the implementation before each step.
 int Inject(Step step);
+
+// What a step that changed a file did, told after it succeeded, so a test can replay a run's
+// changes as a crash could have left them: a write (its file, offset and bytes), a flush (its
+// file), a new file made under no name yet (its file, and the name it will get), that name given
+// (Link), a name removed (Remove), and a folder's entries flushed (SyncFolder: the folder).
+struct Event {
+  Step step;
+  FileId file;
+  std::string path;
+  std::uint64_t offset = 0;
+  std::span<const std::uint8_t> bytes;
+};
+using Recorder = std::function<void(const Event&)>;
+
+// Installs the recorder; an empty one removes it.
+void SetRecorder(Recorder recorder);
+
+// Told by the implementation after each such step.
+void Record(const Event& event);
 
 // Makes the system call `call` unless the hook fails `step`; then sets errno to the hook's
 // value and returns `failure`, as the call itself would have.

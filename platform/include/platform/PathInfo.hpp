@@ -11,4 +11,8 @@ namespace platform {
 // The identity of the file `path` names now (symbolic links followed).
 [[nodiscard]] std::error_code IdentityOf(const std::string& path, FileId& id) noexcept;
 
+// Whether `path` names a block device (symbolic links followed); false where it names anything
+// else or cannot be asked. Windows opens no devices: always false there.
+bool NamesBlockDevice(const std::string& path) noexcept;
+
 }  // namespace platform
