@@ -314,7 +314,7 @@ def run_case(program, command, injection, rules, root, keep):
 
     disk_held = state + ("; lost " + ", ".join(lost) if lost else "")
     if left:
-        disk_held += "; left " + ", ".join(left)
+        disk_held += "; also " + ", ".join(left)
     row = [command.name, injection, "-" if status is None else str(status),
            first_line(stderr), disk_held, "ok" if not short else "SHORT: " + "; ".join(short)]
     if keep:
@@ -325,8 +325,11 @@ def run_case(program, command, injection, rules, root, keep):
 
 
 def first_line(text):
-    lines = [line for line in (text or "").splitlines() if line.strip()]
-    return lines[0].strip() if lines else "-"
+    """The message's first line, and the reason on its last where there is one."""
+    lines = [line.strip() for line in (text or "").splitlines() if line.strip()]
+    if not lines:
+        return "-"
+    return lines[0] if len(lines) == 1 else f"{lines[0]} … {lines[-1]}"
 
 
 # -- the file system itself ---------------------------------------------------------------
