@@ -119,8 +119,8 @@ INJECTIONS = [
      [f"{VOLUME_RULE}:1:eio-after-1", f"{VOLUME_RULE}:2:lie"]),
     ("first fails after the last page, second lies",
      [f"{VOLUME_RULE}:1:eio-after-last-1", f"{VOLUME_RULE}:2:lie"]),
-    ("journal's first flush fails", [f"{VOLUME}.kdjournal*:1:eio"]),
-    # The backup is written under a temporary name beside its own where O_TMPFILE is missing.
+    # A new file is written under a temporary name beside its own where O_TMPFILE is missing.
+    ("journal's first flush fails", [f"*{VOLUME}.kdjournal*:1:eio"]),
     ("backup's first flush fails", [f"*{BACKUP}*:1:eio"]),
 ]
 

@@ -47,6 +47,7 @@ import argparse
 import errno
 import fnmatch
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -64,20 +65,18 @@ class FlushRule:
     """Fails or fakes the Nth flush of the files whose name matches a pattern."""
 
     def __init__(self, text):
-        try:
-            self.pattern, number, self.action = text.rsplit(":", 2)
-            self.number = int(number)
-        except ValueError:
-            raise argparse.ArgumentTypeError(f"not PATTERN:N:ACTION: {text!r}")
-        self.pages_kept = 0  # the first (or, negative, the last) dirty pages written anyway
-        if self.action.startswith("eio-after-last-"):
-            self.pages_kept = -int(self.action[len("eio-after-last-"):])
-        elif self.action.startswith("eio-after-"):
-            self.pages_kept = int(self.action[len("eio-after-"):])
-        elif self.action not in ("eio", "lie"):
-            raise argparse.ArgumentTypeError(f"unknown action: {self.action!r}")
-        if self.number < 1 or not self.pattern:
-            raise argparse.ArgumentTypeError(f"not PATTERN:N:ACTION: {text!r}")
+        self.pattern, number, self.action = (text.rsplit(":", 2) + ["", ""])[:3]
+        after = re.fullmatch(r"eio-after-(last-)?([0-9]+)", self.action)
+        if not (self.pattern and number.isdigit() and int(number) >= 1
+                and (after or self.action in ("eio", "lie"))):
+            raise argparse.ArgumentTypeError(
+                f"not PATTERN:N:eio|eio-after-K|eio-after-last-K|lie: {text!r}")
+        self.number = int(number)
+        # The dirty pages written anyway: the first K, or with last-, the last K.
+        self.pages_kept = 0
+        if after:
+            self.pages_kept = -int(after.group(2)) if after.group(1) else int(after.group(2))
+        self.seen = 0  # flushes of matching files so far
 
     def matches(self, name):
         return fnmatch.fnmatchcase(name, self.pattern)
@@ -101,7 +100,6 @@ class FlakyFS(Operations):
     def __init__(self, backing, rules, log):
         self.backing = os.path.realpath(backing)
         self.rules = rules
-        self.flush_counts = {id(rule): 0 for rule in rules}
         self.log_file = log
         self.files = {}  # (st_dev, st_ino) -> CachedFile
         self.handles = {}  # backing descriptor -> (st_dev, st_ino)
@@ -157,8 +155,8 @@ class FlakyFS(Operations):
         due = None
         for rule in self.rules:
             if rule.matches(name):
-                self.flush_counts[id(rule)] += 1
-                if due is None and self.flush_counts[id(rule)] == rule.number:
+                rule.seen += 1
+                if due is None and rule.seen == rule.number:
                     due = rule
         return due
 
