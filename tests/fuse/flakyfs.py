@@ -17,18 +17,21 @@ fdatasync can after a write error, when the kernel has already marked the pages 
   eio-after-last-K  the last K dirty pages reach the disk, then as eio
   lie          the flush returns 0 and writes nothing; its pages are dropped as with eio
 
-A later flush writes only what was dirtied since, so a flush after a failed one succeeds
-without the lost writes. A folder's flush (fsyncdir) follows the same rules, by the
-folder's name ("/" for the mount's root); its names are on the disk already.
+A later flush writes only the pages dirtied since (whole, as the kernel writes a page), so a
+flush after a failed one succeeds without the lost writes. A folder's flush (fsyncdir)
+follows the same rules, by the folder's name ("/" for the mount's root); its names are on the
+disk already.
 
-Usage (as root, or as a user allowed to mount FUSE file systems):
+Usage, as root (libfuse 2 mounts without help only for root; other users would need its
+fusermount, which Debian's fuse3 replaces; fusermount3 -u unmounts either way):
 
   tests/fuse/flakyfs.py BACKING MOUNTPOINT [--flush PATTERN:N:ACTION]... [--log FILE]
                         [--lifetime SECONDS]
 
-  mkdir -p /tmp/disk /tmp/mnt
+  mkdir -p /tmp/disk /tmp/mnt && cp my.bxf /tmp/disk/volume.bxf
   tests/fuse/flakyfs.py /tmp/disk /tmp/mnt --flush 'volume.bxf:1:eio-after-1' \
       --flush 'volume.bxf:2:lie' --log /tmp/flakyfs.log &
+  until mountpoint -q /tmp/mnt; do sleep 0.1; done
   build/cli/veilbox-keydata swap /tmp/mnt/volume.bxf; echo "exit $?"
   fusermount3 -u /tmp/mnt            # then look at /tmp/disk/volume.bxf: the disk
   cat /tmp/flakyfs.log               # every flush, create, rename, link and unlink
