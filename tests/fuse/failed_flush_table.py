@@ -9,8 +9,8 @@ as in a power cut) and judges what the backing folder, the disk, holds:
            block for randomize and from-file, the backup's blocks for restore, somewhere in the
            volume or a backup, once the program has been run again on the sound disk (two swaps:
            the first completes whatever an interrupted run left, the pair changes nothing);
-  success  exit status 0 only when the volume holds the after image, and a --backup the
-           volume's first 7200 bytes as they were;
+  success  exit status 0 only when the volume holds the after image, a --backup the
+           volume's first 7200 bytes as they were, and nothing else is left on the disk;
   unknown  a flush that failed is said as such: exit status 1, and "could not be confirmed".
 
 Prints one line a case, as it runs: command, injection, exit status, the message's first line,
@@ -303,6 +303,8 @@ def run_case(program, command, injection, rules, root, keep):
         short.append(f"success with the disk {state}")
     if status == 0 and command.backup and backup != BEFORE[:HEAD]:
         short.append("success without the backup on the disk")
+    if status == 0 and left:
+        short.append("success that left " + ", ".join(left))
     if not rules and status != 0:
         short.append("failed on a sound disk")
     if failed and status != 1:
@@ -392,7 +394,11 @@ def check_fs(root):
             expect("O_TMPFILE is refused", False)
         except OSError as error:
             expect("O_TMPFILE is refused (EOPNOTSUPP)", error.errno == 95)
+        # A program tells its own new file by its identity, under a name given since.
         os.link(path, os.path.join(mountpoint, "g"))
+        expect("a file's inode number is the same through the mount, under each name",
+               os.stat(path).st_ino == os.stat(os.path.join(mountpoint, "g")).st_ino
+               == os.stat(os.path.join(disk, "f")).st_ino)
         os.rename(os.path.join(mountpoint, "g"), os.path.join(mountpoint, "h"))
         os.unlink(path)
         folder = os.open(mountpoint, os.O_RDONLY | os.O_DIRECTORY)

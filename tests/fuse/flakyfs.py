@@ -278,7 +278,7 @@ class FlakyFS(Operations):
         st = os.fstat(fh) if fh is not None else os.lstat(self.real(path))
         attrs = {
             key: getattr(st, key)
-            for key in ("st_mode", "st_nlink", "st_uid", "st_gid", "st_size", "st_blocks")
+            for key in ("st_mode", "st_nlink", "st_uid", "st_gid", "st_size", "st_blocks", "st_ino")
         }
         for key in ("st_atime", "st_mtime", "st_ctime"):
             attrs[key] = getattr(st, key + "_ns")  # use_ns: times in nanoseconds
@@ -388,7 +388,8 @@ def main():
     threading.Thread(target=unmount_when, args=(args.mountpoint, args.lifetime),
                      daemon=True).start()
     FUSE(FlakyFS(args.backing, args.flush, log), args.mountpoint, foreground=True,
-         nothreads=True, fsname="flakyfs", hard_remove=True, attr_timeout=0, entry_timeout=0)
+         nothreads=True, fsname="flakyfs", use_ino=True, hard_remove=True, attr_timeout=0,
+         entry_timeout=0)
 
 
 if __name__ == "__main__":
