@@ -14,7 +14,8 @@ as in a power cut) and judges what the backing folder, the disk, holds:
   unknown  a flush that failed is said as such: exit status 1, and "could not be confirmed".
 
 Prints one line a case, as it runs: command, injection, exit status, the message's first line,
-what the disk held (before, after, torn; and what was lost for good), and what fell short.
+what the disk held (before, after, torn; what the next run made of it; what was lost for good),
+and what fell short.
 
 Usage: failed_flush_table.py PROGRAM [--only TEXT]   (cases whose command or injection has TEXT)
        failed_flush_table.py --check-fs               (the file system itself, without PROGRAM)
@@ -314,7 +315,9 @@ def run_case(program, command, injection, rules, root, keep):
     if any(code != 0 for code, _ in recovery) and not lost:
         short.append("the next run failed: " + first_line(recovery[0][1] or recovery[1][1]))
 
-    disk_held = state + ("; lost " + ", ".join(lost) if lost else "")
+    disk_held = f"{state} (next run: {held(command, recovered)})"
+    if lost:
+        disk_held += "; lost " + ", ".join(lost)
     if left:
         disk_held += "; also " + ", ".join(left)
     row = [command.name, injection, "-" if status is None else str(status),
