@@ -156,15 +156,24 @@ def skip_reason():
     return None
 
 
-def unmount(mountpoint, process):
+def mounts_under(folder):
+    """The mount points at or under `folder` (a dead FUSE mount too, which lstat cannot see)."""
+    with open("/proc/self/mounts") as mounts:
+        points = [line.split()[1].encode().decode("unicode_escape") for line in mounts]
+    return [point for point in points if point == folder or point.startswith(folder + "/")]
+
+
+def unmount(mountpoint, process=None):
     """Unmounts, waits for the file system to end, and never leaves a mount behind."""
     deadline = time.monotonic() + MOUNT_TIMEOUT
-    while os.path.ismount(mountpoint) and time.monotonic() < deadline:
+    while mounts_under(mountpoint) and time.monotonic() < deadline:
         subprocess.run(["fusermount3", "-u", mountpoint], capture_output=True, timeout=10)
-        if os.path.ismount(mountpoint):
+        if mounts_under(mountpoint):
             time.sleep(0.1)
-    if os.path.ismount(mountpoint):
+    if mounts_under(mountpoint):
         subprocess.run(["fusermount3", "-u", "-z", mountpoint], capture_output=True, timeout=10)
+    if process is None:
+        return
     try:
         process.wait(timeout=MOUNT_TIMEOUT)
     except subprocess.TimeoutExpired:
@@ -174,14 +183,15 @@ def unmount(mountpoint, process):
 
 @contextmanager
 def mounted(backing, mountpoint, rules, log):
-    args = [FLAKYFS, backing, mountpoint, "--log", log, "--lifetime", "300"]
+    lifetime = 2 * COMMAND_TIMEOUT  # however a case ends, the mount is gone by then
+    args = [FLAKYFS, backing, mountpoint, "--log", log, "--lifetime", str(lifetime)]
     for rule in rules:
         args += ["--flush", rule]
     stderr = open(log + ".stderr", "w+")
     process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=stderr, stderr=stderr)
     try:
         deadline = time.monotonic() + MOUNT_TIMEOUT
-        while not os.path.ismount(mountpoint):
+        while not mounts_under(mountpoint):
             if process.poll() is not None or time.monotonic() > deadline:
                 stderr.seek(0)
                 text = stderr.read().strip()
@@ -189,7 +199,7 @@ def mounted(backing, mountpoint, rules, log):
                     raise Skip(f"the mount failed: {text.splitlines()[-1]}")
                 raise RuntimeError(f"flakyfs did not mount: {text or 'no message'}")
             time.sleep(0.05)
-        yield
+        yield process
     finally:
         unmount(mountpoint, process)
         stderr.close()
@@ -241,14 +251,22 @@ def program_env(case_dir):
     return env
 
 
-def run_program(program, command_args, paths, env):
+def run_program(program, command_args, paths, env, file_system=None):
+    """The program's exit status (None when it timed out) and standard error."""
     args = [program] + [paths.get(arg, arg) for arg in command_args]
+    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=env)
     try:
-        done = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, env=env,
-                              timeout=COMMAND_TIMEOUT)
+        _, stderr = process.communicate(timeout=COMMAND_TIMEOUT)
     except subprocess.TimeoutExpired:
+        # A caller waiting on a request the file system holds cannot be killed: end the file
+        # system first, which fails the request.
+        if file_system is not None:
+            file_system.kill()
+        process.kill()
+        process.communicate(timeout=MOUNT_TIMEOUT)
         return None, "timed out"
-    return done.returncode, done.stderr.decode(errors="replace")
+    return process.returncode, stderr.decode(errors="replace")
 
 
 def flush_events(log):
@@ -273,8 +291,9 @@ def run_case(program, command, injection, rules, root, keep):
                 "DATA": os.path.join(case_dir, "data.bin")}
 
     env = program_env(case_dir)
-    with mounted(disk, mountpoint, rules, log):
-        status, stderr = run_program(program, command.args, paths_in(mountpoint), env)
+    with mounted(disk, mountpoint, rules, log) as file_system:
+        status, stderr = run_program(program, command.args, paths_in(mountpoint), env,
+                                     file_system)
     # Unmounted: the disk now holds only what was flushed.
     volume = read_file(os.path.join(disk, VOLUME))
     backup = read_file(os.path.join(disk, BACKUP)) if command.backup else None
@@ -411,7 +430,7 @@ def check_fs(root):
         fd = os.open(os.path.join(mountpoint, "h"), os.O_WRONLY)
         os.pwrite(fd, b"lost", 0)
         os.close(fd)
-    expect("the mount is gone", not os.path.ismount(mountpoint))
+    expect("the mount is gone", not mounts_under(mountpoint))
     expect("what was never flushed is lost at unmount",
            read_file(os.path.join(disk, "h")) == b"cd" + b"a" * 4094)
     shutil.rmtree(case_dir, ignore_errors=True)
@@ -433,7 +452,7 @@ def main():
     if reason:
         print(f"skipped: {reason}")
         return SKIP
-    root = tempfile.mkdtemp(prefix="flush-table-")
+    root = os.path.realpath(tempfile.mkdtemp(prefix="flush-table-"))
     try:
         if args.check_fs:
             return check_fs(root)
@@ -457,6 +476,8 @@ def main():
         print(f"skipped: {skip}")
         return SKIP
     finally:
+        for point in mounts_under(root):  # none, unless a case went wrong in its own unmount
+            unmount(point)
         if not args.keep:
             shutil.rmtree(root, ignore_errors=True)
 

@@ -41,7 +41,8 @@ PATTERN is a shell pattern matched against the file's own name (fnmatch), such a
 is written under). N counts from 1 the flushes of all files that match that pattern; a flush
 no rule names succeeds. The file system runs in the foreground, one request at a time
 (fusepy, libfuse 2). It unmounts itself after --lifetime seconds (default 600), and when the
-process that started it ends, so that a killed test leaves no mount behind. flock and POSIX
+process that started it ends, so that a killed test leaves no mount behind; a request it
+never answered then fails (ENOTCONN) rather than hold its caller. flock and POSIX
 locks are kept by the kernel (the operations are left out, so FUSE keeps them locally).
 O_TMPFILE is not offered: programs take their fallback path.
 """
@@ -372,6 +373,10 @@ def unmount_when(mountpoint, lifetime):
         time.sleep(0.2)
     subprocess.run(["fusermount3", "-u", "-z", mountpoint], check=False,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+    # A request stuck in the file system would hold its caller, unkillable, for as long as this
+    # process lives: end it, which fails every request still open.
+    time.sleep(5)
+    os._exit(1)
 
 
 def main():
