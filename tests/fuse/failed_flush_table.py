@@ -85,7 +85,7 @@ class Command:
         self.name = name
         self.args = args  # VOLUME, BACKUP, DATA and SAVED are replaced by paths
         self.after_first = after_first
-        self.after_second = after_second  # None: any bytes but the old (randomize)
+        self.after_second = after_second  # None: new random bytes (randomize)
         self.kept = kept  # the blocks that must survive: (label, bytes)
         self.backup = backup
 
@@ -234,8 +234,10 @@ def held(command, volume):
     if len(volume) != VOLUME_SIZE or volume[BLOCK:SECOND] != MIDDLE or volume[HEAD:] != TAIL:
         return "damaged outside the key blocks"
     first, second = blocks_of(volume)
-    new_second = second != SECOND_BLOCK if command.after_second is None else (
-        second == command.after_second)
+    if command.after_second is None:  # random bytes: none of the blocks it could be by mistake
+        new_second = second not in (SECOND_BLOCK, FIRST, bytes(BLOCK))
+    else:
+        new_second = second == command.after_second
     if first == FIRST and second == SECOND_BLOCK:
         return "before"
     if first == command.after_first and new_second:
@@ -331,8 +333,9 @@ def run_case(program, command, injection, rules, root, keep):
         short.append(f"exit {status} after a failed flush")
     if failed and "could not be confirmed" not in (stderr or ""):
         short.append("failed flush not said as unknown")
-    if any(code != 0 for code, _ in recovery) and not lost:
-        short.append("the next run failed: " + first_line(recovery[0][1] or recovery[1][1]))
+    refusals = [text for code, text in recovery if code != 0]
+    if refusals and not lost:
+        short.append("the next run failed: " + first_line(refusals[0]))
 
     disk_held = f"{state} (next run: {held(command, recovered)})"
     if lost:
