@@ -11,7 +11,8 @@ as in a power cut) and judges what the backing folder, the disk, holds:
            the first completes whatever an interrupted run left, the pair changes nothing);
   success  exit status 0 only when the volume holds the after image, a --backup the
            volume's first 7200 bytes as they were, and nothing else is left on the disk;
-  unknown  a flush that failed is said as such: exit status 1, and "could not be confirmed".
+  unknown  a flush that failed is said as such: exit status 1, and "could not be confirmed";
+           once the volume's flush failed, its backup and journal stay on the disk.
 
 Prints one line a case, as it runs: command, injection, exit status, the message's first line,
 what the disk held (before, after, torn; what the next run made of it; what was lost for good),
@@ -271,9 +272,10 @@ def run_program(program, command_args, paths, env, file_system=None):
     return process.returncode, stderr.decode(errors="replace")
 
 
-def flush_events(log):
+def file_system_events(log):
+    """flakyfs.py's log: a line a flush, create, link, rename and unlink."""
     with open(log, errors="replace") as file:
-        return [line.strip() for line in file if line.startswith("flush ")]
+        return [line.strip() for line in file]
 
 
 def run_case(program, command, injection, rules, root, keep):
@@ -301,8 +303,13 @@ def run_case(program, command, injection, rules, root, keep):
     backup = read_file(os.path.join(disk, BACKUP)) if command.backup else None
     saved = read_file(os.path.join(disk, SAVED_NAME))
     state = held(command, volume)
-    events = flush_events(log)
-    failed = [event for event in events if ": eio" in event]
+    events = file_system_events(log)
+    failed = [event for event in events if event.startswith("flush ") and ": eio" in event]
+    volume_failed = any(event.startswith(f"flush /{VOLUME} ") for event in failed)
+    journal = f"/{VOLUME}.kdjournal"
+    journal_named = any(event.startswith(("link ", "rename ")) and event.endswith(" " + journal)
+                        for event in events)
+    journal_kept = os.path.exists(disk + journal)
     left = sorted(set(os.listdir(disk)) - {VOLUME, BACKUP, SAVED_NAME})
 
     # The program again, on the sound disk: whatever the run left to complete is completed.
@@ -329,6 +336,11 @@ def run_case(program, command, injection, rules, root, keep):
         short.append("success that left " + ", ".join(left))
     if not rules and status != 0:
         short.append("failed on a sound disk")
+    # Once a flush of the volume failed, its state is unknown: the way back stays.
+    if volume_failed and command.backup and backup is None:
+        short.append("backup removed after a failed flush")
+    if volume_failed and journal_named and not journal_kept:
+        short.append("journal removed after a failed flush")
     if failed and status != 1:
         short.append(f"exit {status} after a failed flush")
     if failed and "could not be confirmed" not in (stderr or ""):
@@ -340,6 +352,8 @@ def run_case(program, command, injection, rules, root, keep):
     disk_held = f"{state} (next run: {held(command, recovered)})"
     if lost:
         disk_held += "; lost " + ", ".join(lost)
+    if command.backup and backup is None:
+        disk_held += "; no backup"
     if left:
         disk_held += "; also " + ", ".join(left)
     row = [command.name, injection, "-" if status is None else str(status),
