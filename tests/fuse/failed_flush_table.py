@@ -458,7 +458,8 @@ def check_fs(root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program", nargs="?", help="the veilbox-keydata executable")
     parser.add_argument("--only", default="", help="the cases whose command or injection has this")
     parser.add_argument("--keep", action="store_true",

@@ -380,11 +380,12 @@ def unmount_when(mountpoint, lifetime):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("backing", help="the folder that plays the disk")
     parser.add_argument("mountpoint")
     parser.add_argument("--flush", type=FlushRule, action="append", default=[],
-                        metavar="PATTERN:N:ACTION", help="fail or fake a flush (see the top)")
+                        metavar="PATTERN:N:ACTION", help="fail or fake the Nth flush (above)")
     parser.add_argument("--log", help="append every flush and name change to this file")
     parser.add_argument("--lifetime", type=float, default=600.0,
                         help="unmount after this many seconds (default 600)")
