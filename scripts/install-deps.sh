@@ -6,7 +6,7 @@ set -euo pipefail
 packages_for() {
   case "$1" in
     build) echo "cmake g++ make pkg-config binutils nlohmann-json3-dev libcli11-dev qt6-base-dev libgl-dev nettle-dev librsvg2-bin" ;;
-    test) echo "libgtest-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream groff-base mount e2fsprogs dosfstools fusefat fuse3 bash-completion zsh fish strace xvfb x11-utils dbus-daemon at-spi2-core python3-pyatspi shared-mime-info libglib2.0-bin" ;;
+    test) echo "libgtest-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream groff-base mount e2fsprogs dosfstools fusefat fuse3 bash-completion zsh fish strace xvfb x11-utils dbus-daemon at-spi2-core python3-pyatspi shared-mime-info libglib2.0-bin python3-fusepy" ;;
     run) echo "fonts-liberation qt6-wayland" ;;
     package) echo "dpkg-dev debhelper file lintian devscripts faketime man-db" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
