@@ -1,7 +1,7 @@
 #include "Utf8Arguments.hpp"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 // After windows.h, which it needs.
 #include <shellapi.h>
 

@@ -35,11 +35,13 @@ Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
 
 Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings) {
   const std::string path = backup.Path();
+  const std::error_code modeNotKept = backup.ModeNotKept();
   std::error_code folderError;
   if (const std::error_code error = backup.Name(folderError)) {
     backup = platform::NewFile();
     return MakeFailure(FailureKind::UnableToCreateBackup, path, error);
   }
+  if (modeNotKept) warnings.push_back({WarningKind::BackupModeNotKept, path, modeNotKept});
   if (folderError) warnings.push_back({WarningKind::BackupFolderNotFlushed, path, folderError});
   return std::nullopt;
 }

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "Win32_windows.hpp"
 #include "platform/Errors.hpp"

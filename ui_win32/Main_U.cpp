@@ -89,7 +89,9 @@ keydata::KeyBlockAction SelectedAction(HWND dialog) {
 void pbModifyClick(HWND dialog) {
   keydata::ModifyPrompts prompts;
   // That an interrupted run was completed first, in a box before this run goes on.
-  prompts.notify = [dialog](const std::string& text) { ShowMessage(dialog, text); };
+  prompts.notify = [dialog](const std::string& text) {
+    ShowMessage(dialog, text, BoxKind::Information);
+  };
   prompts.askOverwrite = [dialog](const std::string& path) { return AskOverwrite(dialog, path); };
   prompts.chooseBackupPath = [dialog](const keydata::BackupSuggestion& suggestion) {
     return ChooseBackupPath(dialog, suggestion);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/WindowsApi.hpp"
 
 #include "platform/Utf16.hpp"
 #else

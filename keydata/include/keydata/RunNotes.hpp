@@ -15,6 +15,9 @@ enum class WarningKind {
   // The backup is whole, but its folder entry could not be flushed (a folder that may be
   // written but not read): a power cut soon after could lose its name.
   BackupFolderNotFlushed,
+  // The backup is whole, but its file system keeps no file modes (FAT): it could not be made
+  // readable by its owner alone, so whoever may read its folder may read it.
+  BackupModeNotKept,
   // The volume holds the run's new blocks, but the journal could not be removed; the next run
   // finds the blocks already written and removes it.
   JournalNotRemoved,
