@@ -99,16 +99,22 @@ Outcome VolumeSession::ReadKeyBlocks(KeyBlocks& blocks) const {
 Outcome VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
                                      std::span<const FilePiece> pieces, FileRole role) const {
   const RoleKinds kinds = KindsOf(role);
+  // Only read, so opened without its lock: another program that holds a shared lock on it, or
+  // reads it meanwhile, does not stop the run.
   File other;
+  bool isVolume = false;
   if (const std::error_code error =
-          File::OpenExisting(path, FileAccess::ReadOnly, other, platform::Locking::Deferred)) {
-    return Fail(kinds.open, path, error);
-  }
-  const bool isVolume = other.Id() == file_.Id();
-  if (isVolume) {
+          File::OpenExisting(path, FileAccess::ReadOnly, other, platform::Locking::None)) {
+    // On Windows the volume itself, held with no sharing, cannot be opened again: a path that
+    // names it is read from the volume's own handle.
+    platform::FileId named;
+    if (platform::IdentityOf(path, named) || named != file_.Id()) {
+      return Fail(kinds.open, path, error);
+    }
+    isVolume = true;
+  } else if (other.Id() == file_.Id()) {
+    isVolume = true;
     static_cast<void>(other.Close());  // read-only and unwritten: nothing to lose
-  } else if (const std::error_code error = other.Lock()) {
-    return Fail(kinds.open, path, error);
   }
   const File& source = isVolume ? file_ : other;
   std::uint64_t size = 0;

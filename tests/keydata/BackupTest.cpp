@@ -334,10 +334,11 @@ const Phase kWriteUnnamedBackup = {{Step::Read, kReadVolume},
 // A folder entry that cannot be flushed leaves a whole backup: the run goes on.
 const Phase kNameBackup = {
     {Step::Link, kCreateBackup}, {Step::Close, kCreateBackup}, {Step::SyncFolder, kSucceeds}};
+// Only read: opened without its lock.
 const Phase kReadTheBackup = {{Step::Read, kReadVolume}, {Step::Open, kOpenBackup},
-                              {Step::Lock, kOpenBackup}, {Step::Size, kReadBackup},
+                              {Step::Size, kReadBackup}, {Step::Read, kReadBackup},
                               {Step::Read, kReadBackup}, {Step::Read, kReadBackup},
-                              {Step::Read, kReadBackup}, {Step::Close, kReadBackup}};
+                              {Step::Close, kReadBackup}};
 const Phase kCheckTheVolume = {{Step::Examine, kOpenVolume}, {Step::Size, kOpenVolume}};
 Phase WriteTheJournal(bool backup) {
   return {{Step::Create, {kCreateJournal.message}}, {Step::Write, JournalUnwritten(backup)},
@@ -522,10 +523,10 @@ TEST_F(BackupStepTest, KillAtAnyStepIsEndedByTheNextRun) {
       {"swap --backup", modify(KeyBlockAction::SwapKeyBlocks, "", true), swapped, 28},
       {"randomize", modify(KeyBlockAction::PseudoRandomSecond, "", false), randomized, 21},
       {"randomize --backup", modify(KeyBlockAction::PseudoRandomSecond, "", true), randomized, 28},
-      {"from-file", modify(KeyBlockAction::RandomFromFile, data, false), fromFile, 25},
-      {"from-file --backup", modify(KeyBlockAction::RandomFromFile, data, true), fromFile, 32},
-      {"restore", restore(false), restored, 29},
-      {"restore --backup", restore(true), restored, 36},
+      {"from-file", modify(KeyBlockAction::RandomFromFile, data, false), fromFile, 24},
+      {"from-file --backup", modify(KeyBlockAction::RandomFromFile, data, true), fromFile, 31},
+      {"restore", restore(false), restored, 28},
+      {"restore --backup", restore(true), restored, 35},
   };
   for (const Command& command : commands) {
     for (const int signal : {SIGKILL, SIGTERM}) {

@@ -22,12 +22,25 @@ TEST_F(HeldVolumeTest, VolumeHeldByAnotherProcessIsLeftAlone) {
     testsupport::HoldingProcess holder(volume);
     testsupport::ExpectRefusedAsHeld(volume);
     const auto failure = testsupport::Run(other, KeyBlockAction::RandomFromFile, volume);
+#if defined(_WIN32)
+    // Held with no sharing, it cannot be opened even to be read.
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(testsupport::Message(failure), testsupport::OpenDataFailed(volume));
     EXPECT_EQ(failure->reason, platform::Errc::InUse);
+#else
+    // A data file is only read, without its lock: another program's lock does not stop the run.
+    EXPECT_FALSE(failure.has_value()) << testsupport::Message(failure);
+#endif
   }
   EXPECT_EQ(ReadAll(volume), before);
-  EXPECT_EQ(ReadAll(other), testsupport::Pattern(keydata::MinimumVolumeSize, 8));
+  const Bytes otherAfter = ReadAll(other);
+#if defined(_WIN32)
+  EXPECT_EQ(otherAfter, testsupport::Pattern(keydata::MinimumVolumeSize, 8));
+#else
+  EXPECT_EQ(testsupport::SecondBlock(otherAfter), testsupport::FirstBlock(before));
+  EXPECT_EQ(testsupport::FirstBlock(otherAfter),
+            testsupport::FirstBlock(testsupport::Pattern(keydata::MinimumVolumeSize, 8)));
+#endif
   EXPECT_FALSE(testsupport::Run(volume).has_value()) << "not let go";
 }
 

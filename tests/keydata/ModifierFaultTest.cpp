@@ -87,7 +87,6 @@ const Phase kReadVolume = {{Step::Open, Says::OpenVolume},
                            {Step::Read, Says::ReadVolume}};
 const Phase kDrawRandom = {{Step::Random, Says::NoRandom}};
 const Phase kReadData = {{Step::Open, Says::OpenData},
-                         {Step::Lock, Says::OpenData},
                          {Step::Size, Says::ReadData},
                          {Step::Read, Says::ReadData},
                          {Step::Close, Says::ReadData}};
