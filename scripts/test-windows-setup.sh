@@ -16,12 +16,7 @@ version=$(sed -n 's/^project(VeilboxKeyDataSwapper VERSION \([0-9.]*\).*/\1/p' C
 older=1.0.0.10
 
 export WINEPREFIX=$build_dir/wine-setup
-export WINEDEBUG=-all
-# No crash debugger, no .NET or HTML engine to install, and no menu entries and icons on the host
-# for the Start-menu shortcuts.
-export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
+. scripts/lib/wine.sh
 "$wineserver" -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 work=$(mktemp -d)

@@ -27,15 +27,15 @@ fi
 
 # The wine session starts with the display set, so that the window can open on it.
 export WINEPREFIX=$PWD/$build_dir/wine
-. scripts/xvfb.sh
+. scripts/lib/wine.sh
+. scripts/lib/xvfb.sh
 start_xvfb 1024x768 300
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
-/usr/lib/wine/wineserver -k 2>/dev/null || true  # a session left without the display
+trap '"$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+"$wineserver" -k 2>/dev/null || true  # a session left without the display
 # A prefix that wine creates or updates is booted whole before the first test: a test started
 # while wine still sets it up may never run.
-WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d" \
-  /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
+"$wine" wineboot -u >/dev/null 2>&1
+"$wineserver" -w
 ctest --preset windows --parallel "$jobs"
 
 rm -f "$build_dir"/*.zip "$build_dir"/*-setup.exe
@@ -50,7 +50,7 @@ for file in veilbox-keydata-swapper.exe veilbox-keydata.exe README.TXT LICENSE.t
 done
 # The shipped programs are stripped and name their debug files, which stay in the build folder.
 unpacked=$(mktemp -d)
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$unpacked"' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
 for program in "$unpacked"/*/*.exe; do
   sections=$(x86_64-w64-mingw32-objdump -h "$program")
