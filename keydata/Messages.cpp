@@ -170,8 +170,9 @@ std::string Describe(const Warning& warning, std::string_view lineBreak, const S
              warning.reason.message() + "): a power cut in the next minute could lose its name.";
     case WarningKind::BackupModeNotKept:
       return "The backup is whole, but its file system keeps no file modes (" +
-             warning.reason.message() + "), so it could not be made readable by you alone:" +
-             std::string(lineBreak) + shown(warning.path) + std::string(lineBreak) +
+             warning.reason.message() +
+             "), so it could not be made readable by you alone:" + std::string(lineBreak) +
+             shown(warning.path) + std::string(lineBreak) +
              "Whoever may read that folder may read the backup.";
     case WarningKind::JournalNotRemoved:
       return "The run is done, but its journal could not be removed (" + warning.reason.message() +

@@ -186,10 +186,10 @@ TEST_F(StandardStreamsTest, SignalAtTheQuestionLeavesNoTemporaryName) {
   // Said, since whoever may read that folder may read the backup.
   EXPECT_EQ(made.err.substr(0, made.err.find('(')),
             "Warning: The backup is whole, but its file system keeps no file modes ");
-  EXPECT_NE(made.err.find("), so it could not be made readable by you alone:\n" +
-                          fat.File("keys.bak") +
-                          "\nWhoever may read that folder may read the backup.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      made.err.find("), so it could not be made readable by you alone:\n" + fat.File("keys.bak") +
+                    "\nWhoever may read that folder may read the backup.\n"),
+      std::string::npos)
       << made.err;
   EXPECT_EQ(ReadAll(fat.File("keys.bak")),
             testsupport::Slice(before, 0, keydata::MinimumVolumeSize));
