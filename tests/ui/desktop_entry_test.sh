@@ -30,8 +30,8 @@ type=$(gio info -a standard::content-type "$volume" | sed -n 's/^ *standard::con
 gio mime application/x-veilbox-volume | grep -q "^Default application.*: org.veilbox.KeyDataSwapper.desktop$" ||
   fail "the window is not the application for volumes: $(gio mime application/x-veilbox-volume)"
 
-# A launcher that follows the desktop entry format passes a file only for a field code (GLib's appends
-# it anyway), and %f passes one local path: what the window takes.
+# A launcher that follows the desktop entry format passes a file only for a field code (GLib's
+# appends it anyway), and %f passes one local path: what the window takes.
 grep -qE '^Exec=[^%]* %f$' "$entry" || fail "the entry's Exec line does not end in one %f"
 gio launch "$work/data/applications/org.veilbox.KeyDataSwapper.desktop" "$volume"
 # The program started from the entry, and its arguments.
