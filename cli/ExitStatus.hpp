@@ -6,7 +6,9 @@
 namespace cli {
 
 inline constexpr int kSuccess = 0;
-inline constexpr int kFailure = 1;     // the command failed or was refused; nothing was written
+// The command failed or was refused: nothing was written, or, after a failed write or flush,
+// the message says what the disk may hold and what keeps the way back.
+inline constexpr int kFailure = 1;
 inline constexpr int kUsageError = 2;  // the command line was wrong; nothing was done
 // The command did all its work (the volume or the backup is written), but something it had to
 // say, a message or a warning, could not be written to standard output or standard error.

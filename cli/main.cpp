@@ -44,12 +44,13 @@ bool Confirmed(const std::string& question, const std::string& refusal, const st
   return false;
 }
 
-// An interrupted run completed first, on one line; then each warning, in the windows' words.
+// An interrupted run completed first, on one line.
 void PrintCompletion(const std::string& volume, const keydata::RunNotes& notes) {
   if (!notes.completedJournal.empty()) {
     cli::PrintError(keydata::CompletionNotice(volume, cli::kShowName) + "\n");
   }
 }
+// Each warning of a run that did its work, in the windows' words.
 void PrintWarnings(const keydata::RunNotes& notes) {
   for (const keydata::Warning& warning : notes.warnings) {
     cli::PrintError("Warning: " + keydata::Describe(warning, "\n", cli::kShowName) + "\n");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a purpose needs, only those missing, and says which.
-# Usage: scripts/install-deps.sh build|test|run|package ...
+# Usage: scripts/install-deps.sh build|test|run|package|fuzz|format|windows|screenshot|bench ...
 set -euo pipefail
 
 packages_for() {

@@ -19,7 +19,14 @@
 # Usage: scripts/perf.sh SUBCOMMAND [ARGS...]   (VEILBOX_JOBS: build jobs, default one per core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/bench-build.sh
+# build_bench [PURPOSE...] installs what they need (and the
+# extra install-deps.sh purposes named) and builds build-bench/, the bench preset: Release, no
+# tests. VEILBOX_JOBS sets how many jobs run at once (default: one per core).
+build_bench() {
+  scripts/install-deps.sh build bench "$@"
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --parallel "${VEILBOX_JOBS:-$(nproc)}" >/dev/null
+}
 
 # Each action against the baseline, Google Benchmark.
 perf_bench() {

@@ -1,8 +1,8 @@
 // F1: README.TXT in a read-only viewer of its own, beside the window, while both stay usable: a
 // window the user may move, resize and close, owned by the main one (minimized and closed with
-// it). F1 again brings the one viewer forward. The copy beside the program is the installed one;
-// without it (a program run from its build folder), the source tree's. A file that cannot be
-// read is said so, in a message box, with the OS's reason.
+// it). F1 again brings the one viewer forward. It reads the README.TXT beside the program, where
+// the packages install it and the build copies it. A file that cannot be read is said so, in a
+// message box, with the OS's reason.
 #pragma once
 
 #include "platform/WindowsApi.hpp"

@@ -6,5 +6,6 @@ start_xvfb() {
   Xvfb "$display" -screen 0 "$1x24" -nolisten tcp &
   xvfb=$!
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo -display "$display" >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; return 1; }
   export DISPLAY=$display
 }

@@ -10,8 +10,8 @@
 namespace util {
 
 // The characters that end a folder in a typed path: the slash on Linux; on Windows the backslash
-// and a drive letter's colon, as the form's dialogs have always split it (a slash is a name
-// character there).
+// and a drive letter's colon, as the form's dialogs have always split it (this split leaves a
+// slash in the name; the Windows window moves a folder written there into the folder).
 #if defined(_WIN32)
 inline constexpr platform::PathStyle kPresetPathStyle = platform::PathStyle::BackslashAndColon;
 #else
