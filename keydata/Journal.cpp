@@ -35,9 +35,7 @@ bool CannotWriteHere(std::error_code error) {
 
 }  // namespace
 
-JournalBytes::~JournalBytes() {
-  if (!bytes.empty()) platform::SecureWipe(bytes);  // an empty one has no storage to wipe
-}
+JournalBytes::~JournalBytes() { platform::SecureWipe(bytes); }
 
 // Where a journal of the volume may be, beside it first; the state folder only as a path.
 std::vector<std::string> JournalPlaces(const VolumeSession& volume) {
@@ -55,7 +53,7 @@ bool InStateFolder(const VolumeSession& volume, const std::string& path) {
 }
 
 Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
-                          const KeyBlocks& after, bool first, bool second, JournalRecord& record) {
+                          const KeyBlocks& after, bool first, JournalRecord& record) {
   record.volume = volume.Id();
   record.volumePath = volume.Path();
   record.blocks.clear();
@@ -70,7 +68,7 @@ Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
   };
   std::error_code error;
   if (first) error = add(0, before.first, after.first);
-  if (second && !error) error = add(SecondKeyBlockOffset, before.second, after.second);
+  if (!error) error = add(SecondKeyBlockOffset, before.second, after.second);
   if (error) return MakeFailure(FailureKind::NoFingerprint, {}, error);
   return std::nullopt;
 }

@@ -138,7 +138,7 @@ Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
   if (Outcome failure = state.volume.CheckStillTheVolume()) return failure;
   JournalRecord record;
   if (Outcome failure = MakeJournalRecord(state.volume, state.originals, state.blocks,
-                                          state.writesFirst, true, record)) {
+                                          state.writesFirst, record)) {
     return failure;
   }
 

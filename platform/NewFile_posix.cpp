@@ -80,7 +80,8 @@ int ClaimAndRename(const std::string& temporary, const std::string& path) {
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
-    static_cast<void>(::unlink(path.c_str()));
+    // The claim goes again, but only if the name still names it: never a file put there since.
+    static_cast<void>(RemoveCreatedFile(path, {claimed.st_dev, claimed.st_ino}));
     errno = error;
     return -1;
   }

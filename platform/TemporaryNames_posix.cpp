@@ -20,7 +20,7 @@ namespace {
 
 // A handler may only touch lock-free atomics and fixed storage: each slot's name is written
 // before the slot is marked live, and read by the handler only while it is.
-constexpr std::size_t kSlots = 8;  // a run has one backup at a time
+constexpr std::size_t kSlots = 8;  // a run holds a backup and a journal at most
 struct Slot {
   std::atomic<bool> live{false};
   char name[PATH_MAX] = {};
@@ -45,8 +45,9 @@ extern "C" void RemoveTemporariesAndEnd(int signal) {
   errno = savedErrno;
 }
 
-// The ending signals stay blocked in this thread from the file's making until its name is
-// recorded, so that no signal to this thread finds the file made but not yet recorded. (One to
+// Every signal, the ending ones among them, stays blocked in this thread from the file's making
+// until its name is recorded, so that no signal to this thread finds the file made but not yet
+// recorded. (One to
 // another thread in those few instructions still could.)
 class BlockEndingSignals {
  public:
