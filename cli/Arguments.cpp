@@ -13,7 +13,8 @@
 namespace cli {
 namespace {
 
-const char* const kCommands[] = {"swap", "randomize", "from-file", "backup", "restore", "show"};
+const char* const kCommands[] = {"swap",    "randomize", "from-file", "backup",
+                                 "restore", "show",      "recover"};
 // The options of the commands, which follow the command they belong to (the program's own,
 // --verbose, --help and --version, may come before it).
 constexpr char kBackupOption[] = "--backup";
@@ -166,6 +167,16 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
       ->add_flag("--force", arguments.force,
                  "Restore even a backup that was not taken from this volume")
       ->disable_flag_override();
+  CLI::App* recover = command("recover",
+                              "Complete the run on VOLUME that was cut short, from its journal, "
+                              "and nothing else");
+  volumeArgument(recover);
+  yesFlag(recover);
+  recover
+      ->add_flag("--force", arguments.force,
+                 "Complete it even where the key blocks differ from both states the journal "
+                 "records (asks first)")
+      ->disable_flag_override();
   CLI::App* show = command("show",
                            "Show a fingerprint of each key block of FILE, a volume or a "
                            "backup, and whether the two are equal");
@@ -188,7 +199,8 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
   }
   const std::pair<CLI::App*, Command> commands[] = {
       {swap, Command::Swap},     {randomize, Command::Randomize}, {fromFile, Command::FromFile},
-      {backup, Command::Backup}, {restore, Command::Restore},     {show, Command::Show}};
+      {backup, Command::Backup}, {restore, Command::Restore},     {show, Command::Show},
+      {recover, Command::Recover}};
   for (const auto& [sub, which] : commands) {
     if (sub->parsed()) arguments.command = which;
   }

@@ -8,7 +8,7 @@
 
 namespace cli {
 
-enum class Command { Swap, Randomize, FromFile, Backup, Restore, Show };
+enum class Command { Swap, Randomize, FromFile, Backup, Restore, Show, Recover };
 
 struct Arguments {
   Command command = Command::Swap;

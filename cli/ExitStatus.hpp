@@ -13,11 +13,16 @@ inline constexpr int kUsageError = 2;  // the command line was wrong; nothing wa
 // The command did all its work (the volume or the backup is written), but something it had to
 // say, a message or a warning, could not be written to standard output or standard error.
 inline constexpr int kDoneOutputFailed = 3;
+// The command found a run on the volume that was cut short, completed it from its journal, and
+// did nothing else: the volume is as that run would have left it, and this command was not run.
+inline constexpr int kCompletedInterrupted = 4;
 
 // The same, for the end of --help.
 inline constexpr const char* kExitStatusHelp =
     "Exit status: 0 done; 1 failed or refused; 2 usage error; 3 done, but what it had to print\n"
-    "could not be written (do not run it again).";
+    "could not be written (do not run it again); 4 an interrupted run was completed from its\n"
+    "journal instead, and nothing else was done (see what it says; run the command again if\n"
+    "you still want it).";
 
 // The status to end with, given the command's own: a failure stays what it was; a success whose
 // output failed is kDoneOutputFailed where the command writes files, and kFailure where its

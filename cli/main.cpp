@@ -44,10 +44,10 @@ bool Confirmed(const std::string& question, const std::string& refusal, const st
   return false;
 }
 
-// An interrupted run completed first, on one line.
-void PrintCompletion(const std::string& volume, const keydata::RunNotes& notes) {
+// An interrupted run completed, on one line: instead of the command, or as recover's own work.
+void PrintCompletion(const std::string& volume, const keydata::RunNotes& notes, bool instead) {
   if (!notes.completedJournal.empty()) {
-    cli::PrintError(keydata::CompletionNotice(volume, cli::kShowName) + "\n");
+    cli::PrintError(keydata::CompletionNotice(volume, notes, instead, cli::kShowName) + "\n");
   }
 }
 // Each warning of a run that did its work, in the windows' words.
@@ -95,13 +95,19 @@ int main(int argc, char** argv) {
   } else if (arguments.command == Command::Backup) {
     keydata::RunNotes notes;
     failure = keydata::BackUpKeyBlocks(volume, backupFile, notes);
-    PrintCompletion(volume, notes);
     if (!failure) PrintWarnings(notes);
   } else {
     keydata::PreparedRun run;
     std::string question;
     std::string refusal;
-    if (arguments.command == Command::Restore) {
+    if (arguments.command == Command::Recover) {
+      failure = keydata::PreparedRun::Prepare(keydata::Recovery{volume, arguments.force}, run);
+      question = "Complete the interrupted run on " + util::ShellQuoted(volume) +
+                 " from its journal, overwriting " +
+                 (run.WritesFirst() ? "both key blocks" : "the second key block") +
+                 " with what the journal holds";
+      refusal = "overwrite the key blocks of " + util::ShellQuoted(volume);
+    } else if (arguments.command == Command::Restore) {
       failure = keydata::PreparedRun::Prepare(
           keydata::Restoration{volume, backupFile, arguments.force}, run);
       question = "Replace both key blocks of " + util::ShellQuoted(volume) + " with those in " +
@@ -122,12 +128,25 @@ int main(int argc, char** argv) {
       question = "Overwrite the second key block of " + util::ShellQuoted(volume);
       refusal = "overwrite the second key block of " + util::ShellQuoted(volume);
     }
-    PrintCompletion(volume, run.Notes());
+    const bool recovering = arguments.command == Command::Recover;
+    if (!failure && !run.Ready()) {
+      if (!recovering) {
+        PrintCompletion(volume, run.Notes(), true);
+        return Finish(cli::kCompletedInterrupted, true);
+      }
+      if (run.Notes().completedJournal.empty()) {
+        cli::PrintError("No interrupted run is pending on " + util::ShellQuoted(volume) + ".\n");
+      }
+      PrintCompletion(volume, run.Notes(), false);
+      PrintWarnings(run.Notes());
+      return Finish(kSuccess, true);
+    }
     // The volume stays held while the question waits, so what is confirmed is what is written.
     if (!failure && run.Irreversible() && !arguments.yes && !Confirmed(question, refusal, volume)) {
       return Finish(kFailure);
     }
     if (!failure) failure = run.Commit();
+    if (!failure && recovering) PrintCompletion(volume, run.Notes(), false);
     if (!failure) PrintWarnings(run.Notes());
   }
   if (failure) return Finish(Fail(*failure, arguments));

@@ -41,8 +41,8 @@ Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings) {
     backup = platform::NewFile();
     return MakeFailure(FailureKind::UnableToCreateBackup, path, error);
   }
-  if (modeNotKept) warnings.push_back({WarningKind::BackupModeNotKept, path, modeNotKept});
-  if (folderError) warnings.push_back({WarningKind::BackupFolderNotFlushed, path, folderError});
+  if (modeNotKept) warnings.push_back({WarningKind::BackupModeNotKept, path, modeNotKept, {}});
+  if (folderError) warnings.push_back({WarningKind::BackupFolderNotFlushed, path, folderError, {}});
   return std::nullopt;
 }
 
@@ -51,7 +51,18 @@ Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backup
   notes = {};
   VolumeSession volume;
   if (Outcome failure = volume.Open(volumePath)) return failure;
-  if (Outcome failure = CompleteInterruptedRun(volume, notes)) return failure;
+  // A backup never writes the volume, and a backup of a volume with a run to complete would keep
+  // what that run left half done.
+  FoundJournals journals;
+  if (Outcome failure = FindJournals(volume, journals)) return failure;
+  for (const FoundJournal& journal : journals) {
+    if (Outcome refusal = RefusalOf(volume, journal)) return refusal;
+    if (journal.verdict == PendingRun::Complete) {
+      Failure failure = MakeFailure(FailureKind::JournalPending, journal.path);
+      failure.volume = volumePath;
+      return failure;
+    }
+  }
   // Where a temporary name stands in for an unnamed file, a signal must not leave it behind.
   const platform::SignalGuard holdSignals;
   platform::NewFile backup;

@@ -1,31 +1,20 @@
+// Writing a journal: where it goes, and the write that makes it durable before the volume is
+// touched (Journal.hpp).
 #include "Journal.hpp"
 
 #include <cstdio>
+#include <ctime>
 
 #include "FileRole.hpp"
+#include "JournalPlaces.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
+#include "platform/Inspection.hpp"
 #include "platform/SecureWipe.hpp"
 #include "platform/StateFolder.hpp"
 
 namespace keydata {
 namespace {
-
-constexpr char kProgram[] = "veilbox-keydata";
-constexpr char kSuffix[] = ".kdjournal";
-
-#if defined(_WIN32)
-constexpr char kDelimiter = '\\';
-#else
-constexpr char kDelimiter = '/';
-#endif
-
-std::string IdentityName(const platform::FileId& id) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%llx-%llx%s", static_cast<unsigned long long>(id.device),
-                static_cast<unsigned long long>(id.inode), kSuffix);
-  return name;
-}
 
 // Errors that say the journal cannot be made in that folder, so the next place is tried.
 bool CannotWriteHere(std::error_code error) {
@@ -33,30 +22,29 @@ bool CannotWriteHere(std::error_code error) {
          error == std::errc::read_only_file_system;
 }
 
+// Who owns the file at `path`, for a message; empty where it cannot be told.
+std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) {
+  platform::File file;
+  platform::Ownership ownership;
+  if (platform::OpenToInspect(path, file) ||
+      platform::OwnershipOf(file, volume.Handle(), ownership)) {
+    return {};
+  }
+  return ownership.owner;
+}
+
 }  // namespace
 
 JournalBytes::~JournalBytes() { platform::SecureWipe(bytes); }
 
-// Where a journal of the volume may be, beside it first; the state folder only as a path.
-std::vector<std::string> JournalPlaces(const VolumeSession& volume) {
-  std::vector<std::string> places;
-  if (!volume.IsBlockDevice()) places.push_back(volume.Path() + kSuffix);
-  std::string folder;
-  if (!platform::StateFolderPath(kProgram, folder)) {
-    places.push_back(folder + kDelimiter + IdentityName(volume.Id()));
-  }
-  return places;
-}
-
-bool InStateFolder(const VolumeSession& volume, const std::string& path) {
-  return path != volume.Path() + kSuffix;
-}
-
 Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
-                          const KeyBlocks& after, bool first, JournalRecord& record) {
-  record.volume = volume.Id();
+                          const KeyBlocks& after, bool first, JournalCommand command,
+                          JournalRecord& record) {
+  record = JournalRecord();
+  if (Outcome failure = volume.Identity(record.volume)) return failure;
+  record.command = command;
+  record.started = static_cast<std::int64_t>(std::time(nullptr));
   record.volumePath = volume.Path();
-  record.blocks.clear();
   record.afterImages = after;
   const auto add = [&](std::uint64_t offset, const KeyBlock& old, const KeyBlock& now) {
     JournalBlock block;
@@ -74,25 +62,32 @@ Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
 }
 
 Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
-                     platform::NewFile& journal) {
+                     platform::NewFile& journal, RunNotes& notes) {
   JournalBytes bytes;
   if (const std::error_code error = EncodeJournal(record, bytes.bytes)) {
     return MakeFailure(FailureKind::NoFingerprint, {}, error);
   }
-  const std::vector<std::string> places = JournalPlaces(volume);
-  Outcome failure = MakeFailure(KindsOf(FileRole::Journal).create, volume.Path() + kSuffix,
-                                std::make_error_code(std::errc::no_such_file_or_directory));
-  for (const std::string& path : places) {
-    const bool inStateFolder = InStateFolder(volume, path);
+  const JournalPlaces places = PlacesOf(volume, &record.volume);
+  Outcome failure;
+  for (const std::string& path : places.toWrite) {
+    const bool inStateFolder = path != places.beside;
     if (inStateFolder) {
       std::string folder;
-      if (const std::error_code error = platform::StateFolder(kProgram, folder)) {
-        return MakeFailure(KindsOf(FileRole::Journal).create, folder, error);
+      if (const std::error_code error = platform::StateFolder(kJournalProgram, folder)) {
+        return failure ? failure : MakeFailure(KindsOf(FileRole::Journal).create, folder, error);
       }
     }
     if (const std::error_code error = platform::NewFile::Create(path, journal)) {
       failure = MakeFailure(KindsOf(FileRole::Journal).create, path, error);
-      if (CannotWriteHere(error) && !inStateFolder) continue;
+      if (inStateFolder) return failure;
+      if (error == std::errc::file_exists) {
+        // Not this volume's journal (the run found none to complete), and not the run's to
+        // remove: it is kept, and the journal goes where only the user may write.
+        notes.warnings.push_back(
+            {WarningKind::JournalNameTaken, path, error, OwnerOfFileAt(volume, path)});
+        continue;
+      }
+      if (CannotWriteHere(error)) continue;
       return failure;
     }
     std::error_code error = journal.WriteAt(0, bytes.bytes);
@@ -119,6 +114,12 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
     failure->stateUnknown = true;
     failure->keptJournalPath = path;
     return failure;
+  }
+  if (!failure) {
+    // No place at all: a block device, and no state folder.
+    std::string folder;
+    const std::error_code error = platform::StateFolderPath(kJournalProgram, folder);
+    failure = MakeFailure(KindsOf(FileRole::Journal).create, folder, error);
   }
   return failure;
 }

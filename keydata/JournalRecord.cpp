@@ -10,7 +10,8 @@ namespace keydata {
 namespace {
 
 constexpr char kMagic[8] = {'V', 'B', 'K', 'D', 'J', 'R', 'N', 'L'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kFirstVersion = 1;
 // A path longer than this is no path this program was given.
 constexpr std::uint32_t kMaxPath = 65536;
 
@@ -52,6 +53,22 @@ class Reader {
 
 }  // namespace
 
+const char* CommandName(JournalCommand command) {
+  switch (command) {
+    case JournalCommand::Unknown:
+      return "";
+    case JournalCommand::Swap:
+      return "swap";
+    case JournalCommand::Randomize:
+      return "randomize";
+    case JournalCommand::FromFile:
+      return "from-file";
+    case JournalCommand::Restore:
+      return "restore";
+  }
+  return "";
+}
+
 std::error_code HashSectors(const KeyBlock& block, SectorHashes& hashes) {
   for (std::size_t i = 0; i < kSectorsPerBlock; ++i) {
     const std::size_t start = i * kSectorSize;
@@ -69,8 +86,14 @@ std::error_code EncodeJournal(const JournalRecord& record, std::vector<std::uint
   bytes.reserve(64 + record.volumePath.size() + record.blocks.size() * (8 + 64 * 3 + 1056) + 32);
   bytes.insert(bytes.end(), std::begin(kMagic), std::end(kMagic));
   PutNumber(bytes, kVersion, 4);
-  PutNumber(bytes, record.volume.device, 8);
-  PutNumber(bytes, record.volume.inode, 8);
+  PutNumber(bytes, record.volume.blockDevice ? 1 : 0, 4);
+  PutNumber(bytes, record.volume.id.device, 8);
+  PutNumber(bytes, record.volume.id.inode, 8);
+  PutNumber(bytes, record.volume.fileSystem, 8);
+  PutNumber(bytes, record.volume.size, 8);
+  bytes.insert(bytes.end(), record.volume.between.begin(), record.volume.between.end());
+  PutNumber(bytes, static_cast<std::uint32_t>(record.command), 4);
+  PutNumber(bytes, static_cast<std::uint64_t>(record.started), 8);
   PutNumber(bytes, record.volumePath.size(), 4);
   bytes.insert(bytes.end(), record.volumePath.begin(), record.volumePath.end());
   PutNumber(bytes, record.blocks.size(), 4);
@@ -91,6 +114,10 @@ std::error_code EncodeJournal(const JournalRecord& record, std::vector<std::uint
   return {};
 }
 
+bool HasJournalMagic(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+}
+
 bool DecodeJournal(std::span<const std::uint8_t> bytes, JournalRecord& record) {
   if (bytes.size() < sizeof kMagic + sizeof(platform::Sha256Digest)) return false;
   const auto body = bytes.first(bytes.size() - sizeof(platform::Sha256Digest));
@@ -101,13 +128,28 @@ bool DecodeJournal(std::span<const std::uint8_t> bytes, JournalRecord& record) {
   }
   Reader reader(body);
   std::span<const std::uint8_t> magic;
-  std::uint64_t version = 0, pathSize = 0, count = 0;
+  std::uint64_t version = 0, kind = 0, command = 0, started = 0, pathSize = 0, count = 0;
   if (!reader.Take(sizeof kMagic, magic) || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0 ||
-      !reader.Number(4, version) || version != kVersion ||
-      !reader.Number(8, record.volume.device) || !reader.Number(8, record.volume.inode) ||
-      !reader.Number(4, pathSize) || pathSize > kMaxPath) {
+      !reader.Number(4, version) || (version != kVersion && version != kFirstVersion)) {
     return false;
   }
+  record = JournalRecord();
+  record.version = static_cast<std::uint32_t>(version);
+  if (version == kVersion && (!reader.Number(4, kind) || kind > 1)) return false;
+  record.volume.blockDevice = kind == 1;
+  if (!reader.Number(8, record.volume.id.device) || !reader.Number(8, record.volume.id.inode)) {
+    return false;
+  }
+  if (version == kVersion &&
+      (!reader.Number(8, record.volume.fileSystem) || !reader.Number(8, record.volume.size) ||
+       !reader.Copy(record.volume.between) || !reader.Number(4, command) ||
+       command > static_cast<std::uint32_t>(JournalCommand::Restore) ||
+       !reader.Number(8, started))) {
+    return false;
+  }
+  record.command = static_cast<JournalCommand>(command);
+  record.started = static_cast<std::int64_t>(started);
+  if (!reader.Number(4, pathSize) || pathSize > kMaxPath) return false;
   std::span<const std::uint8_t> path;
   if (!reader.Take(pathSize, path) || !reader.Number(4, count) || count < 1 || count > 2) {
     return false;

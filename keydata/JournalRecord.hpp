@@ -2,12 +2,17 @@
 // tell, sector by sector, whether the volume holds the before or the after image of it.
 //
 // On disk (little-endian), one write:
-//   magic "VBKDJRNL", version (u32), the volume's identity (device u64, inode u64), the path as
-//   given (u32 length, bytes), the number of blocks (u32); for each block its offset (u64) and,
-//   for each of its sectors (the 512-byte sectors of the volume it spans, the last one in part),
-//   the SHA-256 of the before image and of the after image; then the after images themselves;
-//   last, the SHA-256 of everything before it.
-// A journal that does not parse, or whose checksum does not match, never became durable.
+//   magic "VBKDJRNL", version (u32: 2), the volume's kind (u32: 0 a file, 1 a block device), its
+//   identity (device u64, inode u64, the file system's own id u64, size u64), the SHA-256 of the
+//   bytes between the key blocks (which no run writes), the command (u32) and when it started
+//   (i64, seconds since 1970 UTC), the path as given (u32 length, bytes), the number of blocks
+//   (u32); for each block its offset (u64) and, for each of its sectors (the 512-byte sectors of
+//   the volume it spans, the last one in part), the SHA-256 of the before image and of the after
+//   image; then the after images themselves; last, the SHA-256 of everything before it.
+// Version 1, as earlier releases wrote it, lacks the kind and everything from the file system's
+// id to the start; it is still read, and matched by device and inode alone.
+// A journal is given its name only once it is whole and flushed: one that does not parse, or
+// whose checksum does not match, was damaged afterwards.
 #pragma once
 
 #include <array>
@@ -33,8 +38,26 @@ struct JournalBlock {
   SectorHashes after{};
 };
 
+// The command a journal completes, as the journal records it.
+enum class JournalCommand : std::uint32_t { Unknown = 0, Swap, Randomize, FromFile, Restore };
+
+// The command's name as the command line gives it; empty for Unknown.
+const char* CommandName(JournalCommand command);
+
+// What outlasts a restart of what a journal records of its volume.
+struct VolumeIdentity {
+  bool blockDevice = false;
+  platform::FileId id;            // device and inode now; a node's inode says nothing of a disk
+  std::uint64_t fileSystem = 0;   // 0 where the file system has no id of its own
+  std::uint64_t size = 0;
+  platform::Sha256Digest between{};  // of the bytes between the key blocks
+};
+
 struct JournalRecord {
-  platform::FileId volume;
+  std::uint32_t version = 2;
+  VolumeIdentity volume;
+  JournalCommand command = JournalCommand::Unknown;
+  std::int64_t started = 0;  // seconds since 1970 UTC; 0 unknown
   std::string volumePath;
   std::vector<JournalBlock> blocks;  // one or two, in the order they are written
   KeyBlocks afterImages;             // at `first` for offset 0, `second` for the second block
@@ -47,7 +70,10 @@ struct JournalRecord {
 [[nodiscard]] std::error_code EncodeJournal(const JournalRecord& record,
                                             std::vector<std::uint8_t>& bytes);
 
-// False for anything that is not a whole journal of this version.
+// Whether the bytes begin as a journal does: a file without it is no journal at all.
+bool HasJournalMagic(std::span<const std::uint8_t> bytes);
+
+// False for anything that is not a whole journal of a version this program reads.
 [[nodiscard]] bool DecodeJournal(std::span<const std::uint8_t> bytes, JournalRecord& record);
 
 // The after image of a journaled block.

@@ -1,41 +1,65 @@
-// Every run's first step on a volume: the journal of an interrupted run, looked for, and
-// completed, removed or refused (Journal.hpp); and the same look for a run that only shows.
-#include <deque>
-
+// Every run's first step on a volume: its journals found, trusted or not, matched to it, and
+// completed, removed, set aside or refused (Journal.hpp); and the same look for a run that only
+// shows.
 #include "FileRole.hpp"
 #include "Journal.hpp"
+#include "JournalPlaces.hpp"
 #include "VolumeSession.hpp"
+#include "platform/Errors.hpp"
+#include "platform/Inspection.hpp"
 #include "platform/RemoveFile.hpp"
 #include "platform/SignalGuard.hpp"
 
 namespace keydata {
 namespace {
 
-// Far more than any journal of this version; a bigger file is not one.
+// Far more than any journal this program writes; a bigger file is not one.
 constexpr std::uint64_t kMaxJournalSize = 65536;
 
-enum class Found { None, Invalid, Valid };
+// What a file at a journal's name holds.
+enum class Content { Missing, Unreadable, Empty, NotAJournal, Damaged, Whole };
 
-// Reads the journal at `path`, if there is one. A state folder this account may not enter is
-// another account's (a HOME kept across a change of user): no journal of this account's is there.
-Outcome ReadJournal(const std::string& path, bool inStateFolder, Found& found,
-                    JournalRecord& record, platform::FileId& id) {
-  found = Found::None;
+struct Candidate {
+  std::string path;
+  bool ownName = false;  // a name this volume's journal has beside it
+};
+
+// Reads the file at `path` without following a link; `ownership` says who could have written it.
+Outcome ReadCandidate(const VolumeSession& volume, const std::string& path, Content& content,
+                      JournalRecord& record, platform::FileId& id, platform::Ownership& ownership,
+                      std::error_code& reason) {
+  content = Content::Missing;
   platform::File file;
-  if (const std::error_code error =
-          platform::File::OpenExisting(path, platform::FileAccess::ReadOnly, file)) {
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
-        (inStateFolder && error == std::errc::permission_denied)) {
+  if (const std::error_code error = platform::OpenToInspect(path, file)) {
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+      return std::nullopt;
+    }
+    reason = error;
+    if (error == std::errc::permission_denied) {
+      content = Content::Unreadable;
+      return std::nullopt;
+    }
+    // A link, a folder, a device or a FIFO: no journal, whatever it points to.
+    if (error == std::errc::too_many_symbolic_link_levels ||
+        error == platform::Errc::UnsupportedFileType || error == std::errc::is_a_directory) {
+      content = Content::NotAJournal;
       return std::nullopt;
     }
     return MakeFailure(KindsOf(FileRole::Journal).read, path, error);
   }
   id = file.Id();
+  if (const std::error_code error = platform::OwnershipOf(file, volume.Handle(), ownership)) {
+    return MakeFailure(KindsOf(FileRole::Journal).read, path, error);
+  }
   std::uint64_t size = 0;
   if (const std::error_code error = file.Size(size)) {
     return MakeFailure(KindsOf(FileRole::Journal).read, path, error);
   }
-  found = Found::Invalid;
+  if (size == 0) {
+    content = Content::Empty;
+    return std::nullopt;
+  }
+  content = Content::NotAJournal;
   if (size > kMaxJournalSize) return std::nullopt;
   JournalBytes bytes;
   bytes.bytes.resize(static_cast<std::size_t>(size));
@@ -43,8 +67,24 @@ Outcome ReadJournal(const std::string& path, bool inStateFolder, Found& found,
     return MakeFailure(KindsOf(FileRole::Journal).read, path, error);
   }
   static_cast<void>(file.Close());  // only read
-  if (DecodeJournal(bytes.bytes, record)) found = Found::Valid;
+  if (!HasJournalMagic(bytes.bytes)) return std::nullopt;
+  content = DecodeJournal(bytes.bytes, record) ? Content::Whole : Content::Damaged;
   return std::nullopt;
+}
+
+// Whether the journal was made for this volume: by what outlasts a rename, a second name and a
+// restart. A file by its inode and the bytes between its key blocks, on its device or file
+// system (or, for a journal beside it, on the file system they share now); a disk by those bytes
+// and its size. An older journal by device and inode.
+bool MadeFor(const JournalRecord& record, const VolumeIdentity& volume, platform::FileId journal) {
+  if (record.version < 2) return !volume.blockDevice && record.volume.id == volume.id;
+  const VolumeIdentity& made = record.volume;
+  if (made.blockDevice != volume.blockDevice || made.between != volume.between) return false;
+  if (volume.blockDevice) return made.size == volume.size;
+  const bool sameFileSystem = made.id.device == volume.id.device ||
+                              (made.fileSystem != 0 && made.fileSystem == volume.fileSystem) ||
+                              journal.device == volume.id.device;
+  return made.id.inode == volume.id.inode && sameFileSystem;
 }
 
 // Whether every sector of the journaled blocks holds the before or the after image.
@@ -64,80 +104,191 @@ Outcome Matches(const VolumeSession& volume, const JournalRecord& record, bool& 
   return std::nullopt;
 }
 
-// A journal found for the volume, and what the next run that writes does with it.
-struct FoundJournal {
-  std::string path;
-  platform::FileId id;
-  JournalVerdict verdict = JournalVerdict::None;
-  JournalRecord record;
-};
-
-// A deque: a record holds key blocks, which are never copied or moved.
-using FoundJournals = std::deque<FoundJournal>;
-
-Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
-  for (const std::string& path : JournalPlaces(volume)) {
-    Found found = Found::None;
-    FoundJournal& journal = journals.emplace_back();
-    journal.path = path;
-    if (Outcome failure =
-            ReadJournal(path, InStateFolder(volume, path), found, journal.record, journal.id)) {
-      return failure;
+std::vector<Candidate> CandidatesOf(const JournalPlaces& places) {
+  std::vector<Candidate> candidates;
+  const auto add = [&](const std::string& path, bool own) {
+    for (Candidate& candidate : candidates) {
+      if (candidate.path == path) {
+        candidate.ownName = candidate.ownName || own;
+        return;
+      }
     }
-    if (found == Found::None) {
-      journals.pop_back();
-      continue;
-    }
-    journal.verdict = JournalVerdict::Remove;
-    if (found == Found::Valid) {
-      bool matches = false;
-      if (Outcome failure = Matches(volume, journal.record, matches)) return failure;
-      journal.verdict = matches ? JournalVerdict::Complete : JournalVerdict::Refuse;
-    }
+    candidates.push_back({path, own});
+  };
+  for (const std::string& name : places.ownNames) {
+    add(name, true);
+    add(name + kDamagedSuffix, true);
   }
-  return std::nullopt;
+  for (const std::string& folder : places.folders) {
+    std::vector<std::string> names;
+    // A folder that cannot be listed hides no journal of this account's: one it wrote there it
+    // could list. Its own names above are tried all the same.
+    if (platform::NamesEndingIn(folder.empty() ? "." : folder, kJournalSuffix, names)) continue;
+    for (const std::string& name : names) add(folder + name, false);
+  }
+  return candidates;
+}
+
+// Sets a damaged journal aside under a name that says so, never over another file; where it
+// cannot be moved it is kept where it is, and named as it is.
+std::string SetAside(const FoundJournal& journal) {
+  const std::string aside = journal.path + kDamagedSuffix;
+  if (journal.path.ends_with(kDamagedSuffix)) return journal.path;
+  if (platform::MoveAside(journal.path, journal.id, aside)) return journal.path;
+  return aside;
 }
 
 }  // namespace
 
-Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes) {
-  FoundJournals journals;
-  if (Outcome failure = FindJournals(volume, journals)) return failure;
-  for (const FoundJournal& journal : journals) {
-    if (journal.verdict == JournalVerdict::Refuse) {
-      Failure failure = MakeFailure(FailureKind::JournalDoesNotMatch, journal.path);
-      failure.volumeMayBeDamaged = true;
+Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
+  VolumeIdentity identity;
+  if (Outcome failure = volume.Identity(identity)) return failure;
+  const JournalPlaces places = PlacesOf(volume, nullptr);
+  for (const Candidate& candidate : CandidatesOf(places)) {
+    FoundJournal& journal = journals.emplace_back();
+    journal.path = candidate.path;
+    Content content = Content::Missing;
+    platform::Ownership ownership;
+    if (Outcome failure = ReadCandidate(volume, candidate.path, content, journal.record,
+                                        journal.id, ownership, journal.reason)) {
       return failure;
     }
-    const bool complete = journal.verdict == JournalVerdict::Complete;
-    if (complete) {
-      if (Outcome failure = volume.CheckWritable()) return failure;
-    }
-    const platform::SignalGuard holdSignals;
-    if (complete) {
-      // Written again even where the volume seems to hold them: a page a failed flush left
-      // marked clean would otherwise never reach the disk.
-      if (Outcome failure = ApplyJournal(volume, journal.record)) {
-        failure->stateUnknown = true;
-        failure->keptJournalPath = journal.path;
-        return failure;
+    journal.owner = ownership.owner;
+    const bool trusted = ownership.trusted && !ownership.othersMayWrite && ownership.links == 1;
+    const bool damagedName = candidate.path.ends_with(kDamagedSuffix);
+    switch (content) {
+      case Content::Missing:
+        journal.verdict = PendingRun::None;
+        break;
+      case Content::Unreadable:
+        journal.verdict = candidate.ownName ? PendingRun::Unreadable : PendingRun::None;
+        break;
+      case Content::Empty:
+        // A name claimed by a run cut short before its journal was whole: nothing was written in
+        // place, so it goes; unless someone else's, which is never removed.
+        journal.verdict = candidate.ownName && !damagedName && trusted ? PendingRun::Remove
+                                                                       : PendingRun::None;
+        break;
+      case Content::NotAJournal:
+        journal.verdict = PendingRun::None;  // kept; a run that needs the name goes elsewhere
+        break;
+      case Content::Damaged:
+        journal.verdict = candidate.ownName ? PendingRun::Damaged : PendingRun::None;
+        break;
+      case Content::Whole: {
+        const bool madeFor = MadeFor(journal.record, identity, journal.id);
+        if (!madeFor) {
+          // At the volume's own name and naming it, yet made for another file: the volume was
+          // replaced since. Elsewhere it is simply another volume's.
+          const bool claimsName =
+              candidate.ownName && !damagedName &&
+              (journal.record.volumePath == volume.Path() ||
+               journal.record.volumePath == volume.CurrentPath() ||
+               candidate.path == volume.Path() + kJournalSuffix ||
+               candidate.path == volume.CurrentPath() + kJournalSuffix);
+          journal.verdict = claimsName ? PendingRun::OfAnotherFile : PendingRun::None;
+        } else if (!trusted) {
+          journal.verdict = PendingRun::NotTrusted;
+        } else if (damagedName) {
+          journal.verdict = PendingRun::None;  // set aside by hand, or by an earlier release
+        } else {
+          bool matches = false;
+          if (Outcome failure = Matches(volume, journal.record, matches)) return failure;
+          journal.verdict = matches ? PendingRun::Complete : PendingRun::Refuse;
+        }
+        break;
       }
-      notes.completedJournal = journal.path;
     }
-    std::error_code folderError;
-    if (const std::error_code error = platform::RemoveFile(journal.path, journal.id, folderError)) {
-      if (!complete) return MakeFailure(FailureKind::UnableToRemoveJournal, journal.path, error);
-      notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.path, error});
-    }
+    if (journal.verdict == PendingRun::None) journals.pop_back();
   }
   return std::nullopt;
 }
 
-Outcome InspectJournal(const VolumeSession& volume, PendingJournal& pending) {
-  pending = {};
+Outcome RefusalOf(const VolumeSession& volume, const FoundJournal& journal) {
+  FailureKind kind = FailureKind::JournalDoesNotMatch;
+  std::error_code reason;
+  switch (journal.verdict) {
+    case PendingRun::None:
+    case PendingRun::Remove:
+    case PendingRun::Complete:
+      return std::nullopt;
+    case PendingRun::Refuse:
+      kind = FailureKind::JournalDoesNotMatch;
+      break;
+    case PendingRun::NotTrusted:
+      kind = FailureKind::JournalNotTrusted;
+      break;
+    case PendingRun::OfAnotherFile:
+      kind = FailureKind::JournalOfAnotherFile;
+      break;
+    case PendingRun::Damaged:
+      kind = FailureKind::JournalDamaged;
+      break;
+    case PendingRun::Unreadable:
+      kind = FailureKind::UnableToReadJournal;
+      reason = journal.reason;
+      break;
+  }
+  Failure failure = MakeFailure(kind, journal.path, reason);
+  failure.owner = journal.owner;
+  failure.volume = volume.Path();
+  failure.volumeMayBeDamaged = journal.verdict == PendingRun::Refuse ||
+                               journal.verdict == PendingRun::Damaged;
+  return failure;
+}
+
+void RemoveJournal(const FoundJournal& journal, RunNotes& notes) {
+  std::error_code folderError;
+  if (const std::error_code error = platform::RemoveFile(journal.path, journal.id, folderError)) {
+    notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.path, error, {}});
+  }
+}
+
+Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUse use,
+                               FoundJournals* superseded) {
   FoundJournals journals;
   if (Outcome failure = FindJournals(volume, journals)) return failure;
-  if (!journals.empty()) pending = {journals.front().path, journals.front().verdict};
+  // Every refusal first: a run goes on, or completes anything, only where nothing is in doubt.
+  for (FoundJournal& journal : journals) {
+    const bool supersede = use == JournalUse::Restore && (journal.verdict == PendingRun::Refuse ||
+                                                          journal.verdict == PendingRun::Damaged);
+    if (supersede) continue;
+    if (journal.verdict == PendingRun::Damaged) journal.path = SetAside(journal);
+    if (Outcome refusal = RefusalOf(volume, journal)) return refusal;
+  }
+  for (const FoundJournal& journal : journals) {
+    if (journal.verdict == PendingRun::Remove) {
+      std::error_code folderError;
+      if (const std::error_code error =
+              platform::RemoveFile(journal.path, journal.id, folderError)) {
+        return MakeFailure(FailureKind::UnableToRemoveJournal, journal.path, error);
+      }
+      continue;
+    }
+    if (journal.verdict == PendingRun::Refuse && superseded) {
+      FoundJournal& kept = superseded->emplace_back();
+      kept.path = journal.path;
+      kept.id = journal.id;
+      kept.verdict = journal.verdict;
+      continue;
+    }
+    if (journal.verdict != PendingRun::Complete) continue;
+    // Checked before anything is written: a volume that may only be read says why, not how a
+    // write failed.
+    if (Outcome failure = volume.CheckWritable()) return failure;
+    const platform::SignalGuard holdSignals;
+    // Written again even where the volume seems to hold them: a page a failed flush left
+    // marked clean would otherwise never reach the disk.
+    if (Outcome failure = ApplyJournal(volume, journal.record)) {
+      failure->stateUnknown = true;
+      failure->keptJournalPath = journal.path;
+      return failure;
+    }
+    notes.completedJournal = journal.path;
+    notes.interruptedCommand = CommandName(journal.record.command);
+    notes.interruptedStarted = journal.record.started;
+    RemoveJournal(journal, notes);
+  }
   return std::nullopt;
 }
 

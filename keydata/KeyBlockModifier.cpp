@@ -8,7 +8,11 @@ bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
                      const std::string& dataFilePath, const NotifyUser& notify) {
   PreparedRun run;
   Outcome failure = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
-  if (notify && !run.Notes().completedJournal.empty()) notify(CompletionNotice(volumePath));
+  if (!failure && !run.Ready()) {
+    // An interrupted run completed instead: said, and this one not made.
+    if (notify) notify(CompletionNotice(volumePath, run.Notes()));
+    return false;
+  }
   if (!failure) failure = run.Commit();
   if (!failure) return true;
   // Its callers have made sure the path names a file; one that does not cannot be opened.

@@ -35,10 +35,13 @@ Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   if (!error) error = Fingerprint(blocks.second, summary.second.fingerprint);
   if (error) return MakeFailure(FailureKind::NoFingerprint, {}, error);
   summary.equal = blocks.first == blocks.second;
-  PendingJournal pending;
-  if (Outcome failure = InspectJournal(file, pending)) return failure;
-  summary.journalPath = pending.path;
-  summary.pending = pending.verdict;
+  FoundJournals journals;
+  if (Outcome failure = FindJournals(file, journals)) return failure;
+  if (!journals.empty()) {
+    summary.journalPath = journals.front().path;
+    summary.journalOwner = journals.front().owner;
+    summary.pending = journals.front().verdict;
+  }
   return std::nullopt;
 }
 
@@ -46,21 +49,43 @@ std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view 
                                const ShowPath& showPath) {
   const std::string br(lineBreak);
   const std::string journal = showPath ? showPath(summary.journalPath) : summary.journalPath;
+  const std::string pending = "A journal of an interrupted run is pending" +
+                              (summary.journalOwner.empty()
+                                   ? std::string()
+                                   : ", owned by " + summary.journalOwner) +
+                              ":" + br + journal + br;
   switch (summary.pending) {
     case PendingRun::None:
       return {};
     case PendingRun::Remove:
-      return "A journal of an interrupted run is pending:" + br + journal + br +
-             "It never became whole, so nothing was written from it: the next run that writes to "
-             "this volume removes it.";
+      return "An empty file is left at the journal's name:" + br + journal + br +
+             "A run was cut short before its journal was whole, so nothing was written from it: "
+             "the next run that writes to this volume removes it.";
     case PendingRun::Complete:
-      return "A journal of an interrupted run is pending:" + br + journal + br +
-             "The next run that writes to this volume first completes that run from it; the "
+      return pending +
+             "The next run on this volume completes that run from it, and does nothing else; the "
              "fingerprints above are of the blocks as they are now.";
     case PendingRun::Refuse:
-      return "A journal of an interrupted run is pending:" + br + journal + br +
-             "The volume's key blocks match neither the state before nor after that run: the next "
-             "run that writes to this volume refuses to go on until the journal is removed.";
+      return pending +
+             "The volume's key blocks differ from both states that the journal records: the next "
+             "run refuses to go on until recover --force completes it or restore puts a backup "
+             "back.";
+    case PendingRun::NotTrusted:
+      return pending +
+             "Another account could have written it, so no run applies it: every run but show "
+             "refuses to go on while it is there.";
+    case PendingRun::OfAnotherFile:
+      return pending +
+             "It was made for another file than the one now at this name: every run but show "
+             "refuses to go on while it is there.";
+    case PendingRun::Damaged:
+      return pending +
+             "It is damaged (it fails its checksum): every run but show and restore refuses to "
+             "go on while it is there.";
+    case PendingRun::Unreadable:
+      return pending +
+             "This account may not read it: every run but show refuses to go on while it is "
+             "there.";
   }
   return {};
 }

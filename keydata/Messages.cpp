@@ -1,6 +1,9 @@
 // Every text the operations on volumes report, in one place, so each reads the same wherever it
 // arises and every front end lays out the same words. The switches have no default: a new kind
 // does not compile (-Werror=switch) until it has its text.
+#include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "keydata/Failure.hpp"
@@ -11,6 +14,8 @@
 
 namespace keydata {
 namespace {
+
+constexpr char kJournalProgramName[] = "veilbox-keydata";
 
 // A failure's fixed text, and whether its file follows on a line of its own.
 struct KindText {
@@ -77,10 +82,26 @@ KindText TextOf(FailureKind kind) {
     case FailureKind::UnableToRemoveJournal:
       return {"Unable to remove journal file:", true};
     case FailureKind::JournalDoesNotMatch:
-      return {
-          "The volume may be damaged: its key blocks match neither the state before nor the "
-          "state after the interrupted run that this journal records, so it was not applied:",
-          true};
+      return {"The volume's key blocks differ from both states that the journal of an "
+              "interrupted run records, so it was not applied:",
+              true};
+    case FailureKind::JournalNotTrusted:
+      return {"A file that claims to be the journal of an interrupted run on this volume could "
+              "have been written by another account, so it was not applied:",
+              true};
+    case FailureKind::JournalOfAnotherFile:
+      return {"The journal of an interrupted run at this volume's name was made for another "
+              "file, so it was not applied:",
+              true};
+    case FailureKind::JournalDamaged:
+      return {"The journal of an interrupted run on this volume is damaged (it fails its "
+              "checksum), so it was not applied. It is kept as:",
+              true};
+    case FailureKind::JournalPending:
+      return {"An interrupted run on this volume is still to be completed from its journal:",
+              true};
+    case FailureKind::NoPendingJournal:
+      return {"No interrupted run is pending on this volume: there is nothing to complete", false};
   }
   return {{}, false};
 }
@@ -98,6 +119,72 @@ class Reasons final : public std::error_category {
     return "unknown reason";
   }
 };
+
+// The command a journal's message suggests, with the volume quoted as the front end quotes it.
+std::string Command(const std::string& words, const Failure& failure,
+                    const std::function<std::string(const std::string&)>& shown) {
+  const std::string volume = shown(failure.volume);
+  return std::string(kJournalProgramName) + " " + words + " " +
+         (volume == failure.volume ? "\"" + volume + "\"" : volume);
+}
+
+// What a journal's refusal means and what to do, after its text; empty for other failures.
+std::string JournalAdvice(const Failure& failure, const std::string& br,
+                          const std::function<std::string(const std::string&)>& shown) {
+  const std::string owner = failure.owner.empty() ? "" : " (owned by " + failure.owner + ")";
+  switch (failure.kind) {
+    case FailureKind::JournalDoesNotMatch:
+      return br +
+             "A write cut short, or another program, may have done it. Either restore the key "
+             "blocks from a backup, or complete the run from the journal, overwriting what they "
+             "hold now: " +
+             Command("recover --force", failure, shown) +
+             br + "The journal is kept until one of them runs.";
+    case FailureKind::JournalNotTrusted:
+      return br + "The file" + owner +
+             " is not yours, root's or the volume owner's, or others may write it, or it has "
+             "more than one name. Nothing was written, and it is kept. If that account ran a "
+             "command on this volume that was cut short, ask it to run: " +
+             Command("recover", failure, shown) +
+             br + "Otherwise someone may be trying to change your key blocks: move the volume to "
+                  "a folder only you may write, and check it against a backup.";
+    case FailureKind::JournalOfAnotherFile:
+      return br +
+             "The volume was replaced since (another file has its name). Nothing was written. If "
+             "that was not meant, put back the file the run was on, under this name, and run "
+             "the command again; if it was, remove the journal.";
+    case FailureKind::JournalDamaged:
+      return br +
+             "The volume's key blocks may be as the interrupted run left them, half written. "
+             "Check them (show) against a backup, and restore the backup if they differ: restore "
+             "still runs. Then delete the journal kept above; until then every other command "
+             "on this volume refuses to run.";
+    case FailureKind::JournalPending:
+      return br + "Complete it first, with: " + Command("recover", failure, shown) + br +
+             "A backup now would keep the volume as the interrupted run left it, half done.";
+    case FailureKind::UnableToReadJournal:
+      if (failure.owner.empty() || failure.volume.empty()) return {};
+      return br + "It belongs to " + failure.owner +
+             ": ask that account to complete it, with: " + Command("recover", failure, shown);
+    default:
+      return {};
+  }
+}
+
+// "2027-01-02 06:40:12 UTC"; empty for 0.
+std::string UtcTime(std::int64_t seconds) {
+  if (seconds <= 0) return {};
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+#if defined(_WIN32)
+  if (gmtime_s(&parts, &time) != 0) return {};
+#else
+  if (!gmtime_r(&time, &parts)) return {};
+#endif
+  char text[32];
+  if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts) == 0) return {};
+  return text;
+}
 
 }  // namespace
 
@@ -130,12 +217,7 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
     text = kind.text;
   }
   if (!reason.empty()) text += br + std::string(reason);
-  if (failure.kind == FailureKind::JournalDoesNotMatch) {
-    text += br +
-            "Some other program has changed them since. Check the volume: if it is as it should "
-            "be, remove the journal; if not, restore its key blocks from a backup, then remove "
-            "the journal.";
-  }
+  text += JournalAdvice(failure, br, shown);
   if (failure.stateUnknown && !failure.keptJournalPath.empty()) {
     text += br + "The key blocks' state on the disk could not be confirmed. The way back is kept" +
             " in the journal:" + br + shown(failure.keptJournalPath);
@@ -174,6 +256,12 @@ std::string Describe(const Warning& warning, std::string_view lineBreak, const S
              "), so it could not be made readable by you alone:" + std::string(lineBreak) +
              shown(warning.path) + std::string(lineBreak) +
              "Whoever may read that folder may read the backup.";
+    case WarningKind::JournalNameTaken:
+      return "A file that is not this run's journal" +
+             (warning.owner.empty() ? std::string() : " (owned by " + warning.owner + ")") +
+             " has the journal's name beside the volume, and was left as it is:" +
+             std::string(lineBreak) + shown(warning.path) + std::string(lineBreak) +
+             "This run's journal went to your state folder instead.";
     case WarningKind::JournalNotRemoved:
       return "The run is done, but its journal could not be removed (" + warning.reason.message() +
              "):" + std::string(lineBreak) + shown(warning.path) + std::string(lineBreak) +
@@ -191,9 +279,17 @@ std::string WarningsText(const std::vector<Warning>& warnings, std::string_view 
   return text;
 }
 
-std::string CompletionNotice(const std::string& volumePath, const ShowPath& showPath) {
-  return "An interrupted run on " + (showPath ? showPath(volumePath) : "\"" + volumePath + "\"") +
-         " has now been completed from its journal.";
+std::string CompletionNotice(const std::string& volumePath, const RunNotes& notes, bool instead,
+                             const ShowPath& showPath) {
+  const std::string command =
+      notes.interruptedCommand.empty() ? "run" : "run of " + notes.interruptedCommand;
+  const std::string started = UtcTime(notes.interruptedStarted);
+  std::string text = "An interrupted " + command + " on " +
+                     (showPath ? showPath(volumePath) : "\"" + volumePath + "\"") +
+                     (started.empty() ? "" : " (started " + started + ")") +
+                     " has now been completed from its journal.";
+  if (instead) text += " Nothing else was done: run your command again if you still want it.";
+  return text;
 }
 
 }  // namespace keydata

@@ -34,8 +34,12 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
   };
   PreparedRun run;
   Outcome prepared = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
-  if (!run.Notes().completedJournal.empty()) prompts.notify(CompletionNotice(volumePath));
   if (prepared) return fail(std::move(prepared));
+  if (!run.Notes().completedJournal.empty()) {
+    // That alone: the notice says so, and the next Modify runs as usual.
+    prompts.notify(CompletionNotice(volumePath, run.Notes()));
+    return cancel();
+  }
   std::string backupPath;
   if (run.Irreversible()) {
     switch (prompts.askOverwrite(volumePath)) {

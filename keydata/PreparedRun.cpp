@@ -24,6 +24,7 @@ using Between = SecretBytes<kBetweenSize>;
 }  // namespace
 
 struct PreparedRun::State {
+  JournalCommand command = JournalCommand::Swap;
   bool irreversible = false;
   bool writesFirst = true;  // randomize and from-file change the second block alone
   VolumeSession volume;
@@ -32,6 +33,10 @@ struct PreparedRun::State {
   platform::NewFile backup;
   bool hasBackup = false;
   bool committed = false;
+  // Restore: journals the backup supersedes, removed once this run's own journal is whole.
+  FoundJournals superseded;
+  // recover --force: the journal applied as it is, in place of a journal of this run's own.
+  FoundJournals forced;
 };
 
 PreparedRun::PreparedRun() = default;
@@ -44,6 +49,7 @@ Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run)
   auto state = std::make_unique<State>();
   if (Outcome failure = state->volume.Open(modification.volumePath)) return failure;
   if (Outcome failure = CompleteInterruptedRun(state->volume, run.notes_)) return failure;
+  if (!run.notes_.completedJournal.empty()) return std::nullopt;  // that alone
   if (Outcome failure = state->volume.ReadKeyBlocks(state->originals)) return failure;
   state->blocks = state->originals;
   KeyBlocks& blocks = state->blocks;
@@ -55,6 +61,7 @@ Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run)
       if (const std::error_code error = platform::FillRandomBytes(blocks.second)) {
         return MakeFailure(FailureKind::NoRandomData, {}, error);
       }
+      state->command = JournalCommand::Randomize;
       state->irreversible = true;
       state->writesFirst = false;
       break;
@@ -64,6 +71,7 @@ Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run)
                                                         pieces, FileRole::DataFile)) {
         return failure;
       }
+      state->command = JournalCommand::FromFile;
       state->irreversible = true;
       state->writesFirst = false;
       break;
@@ -79,7 +87,12 @@ Outcome PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
   auto state = std::make_unique<State>();
   VolumeSession& volume = state->volume;
   if (Outcome failure = volume.Open(restoration.volumePath)) return failure;
-  if (Outcome failure = CompleteInterruptedRun(volume, run.notes_)) return failure;
+  if (Outcome failure =
+          CompleteInterruptedRun(volume, run.notes_, JournalUse::Restore, &state->superseded)) {
+    return failure;
+  }
+  if (!run.notes_.completedJournal.empty()) return std::nullopt;  // that alone
+  state->command = JournalCommand::Restore;
   if (Outcome failure = volume.ReadKeyBlocks(state->originals)) return failure;
   Between volumeBetween;
   if (Outcome failure = volume.Read(KeyBlockSize, volumeBetween.bytes)) return failure;
@@ -100,7 +113,46 @@ Outcome PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
   return std::nullopt;
 }
 
+Outcome PreparedRun::Prepare(const Recovery& recovery, PreparedRun& run) {
+  run = PreparedRun();
+  auto state = std::make_unique<State>();
+  VolumeSession& volume = state->volume;
+  if (Outcome failure = volume.Open(recovery.volumePath)) return failure;
+  FoundJournals found;
+  if (Outcome failure = FindJournals(volume, found)) return failure;
+  for (FoundJournal& journal : found) {
+    if (journal.verdict != PendingRun::Refuse || !recovery.force) continue;
+    // The one journal a person may choose to apply over what the volume holds: whole, trusted
+    // and made for this volume.
+    if (Outcome failure = volume.CheckWritable()) return failure;
+    FoundJournal& forced = state->forced.emplace_back();
+    forced.path = journal.path;
+    forced.id = journal.id;
+    forced.verdict = journal.verdict;
+    forced.record.version = journal.record.version;
+    forced.record.volume = journal.record.volume;
+    forced.record.command = journal.record.command;
+    forced.record.started = journal.record.started;
+    forced.record.blocks = journal.record.blocks;
+    forced.record.afterImages = journal.record.afterImages;
+    state->irreversible = true;
+    state->writesFirst = journal.record.blocks.size() == 2;
+    run.notes_.interruptedCommand = CommandName(journal.record.command);
+    run.notes_.interruptedStarted = journal.record.started;
+    run.state_ = std::move(state);
+    return std::nullopt;
+  }
+  if (recovery.force) {
+    bool torn = false;
+    for (const FoundJournal& journal : found) torn = torn || journal.verdict == PendingRun::Refuse;
+    if (!torn && found.empty()) return MakeFailure(FailureKind::NoPendingJournal);
+  }
+  return CompleteInterruptedRun(volume, run.notes_);
+}
+
 bool PreparedRun::Irreversible() const { return state_ && state_->irreversible; }
+
+bool PreparedRun::WritesFirst() const { return state_ && state_->writesFirst; }
 
 const std::string& PreparedRun::VolumePath() const {
   static const std::string none;
@@ -136,9 +188,22 @@ Outcome PreparedRun::Commit() {
 
 Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
   if (Outcome failure = state.volume.CheckStillTheVolume()) return failure;
+  if (!state.forced.empty()) {
+    // The journal itself is the way forward: applied as it is, then removed.
+    const FoundJournal& journal = state.forced.front();
+    const platform::SignalGuard holdSignals;
+    if (Outcome failure = ApplyJournal(state.volume, journal.record)) {
+      failure->stateUnknown = true;
+      failure->keptJournalPath = journal.path;
+      return failure;
+    }
+    notes.completedJournal = journal.path;
+    RemoveJournal(journal, notes);
+    return std::nullopt;
+  }
   JournalRecord record;
   if (Outcome failure = MakeJournalRecord(state.volume, state.originals, state.blocks,
-                                          state.writesFirst, record)) {
+                                          state.writesFirst, state.command, record)) {
     return failure;
   }
 
@@ -149,8 +214,10 @@ Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
     if (Outcome failure = NameBackup(state.backup, notes.warnings)) return failure;
   }
   platform::NewFile journal;
-  Outcome failure = WriteJournal(state.volume, record, journal);
+  Outcome failure = WriteJournal(state.volume, record, journal, notes);
   if (!failure) {
+    // This run's journal is whole: the journals it supersedes are no way back any more.
+    for (const FoundJournal& old : state.superseded) RemoveJournal(old, notes);
     failure = ApplyJournal(state.volume, record);
     if (failure) {
       failure->stateUnknown = true;
@@ -166,7 +233,7 @@ Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
     return failure;
   }
   if (const std::error_code error = journal.Remove()) {
-    notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.Path(), error});
+    notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.Path(), error, {}});
   }
   return std::nullopt;
 }

@@ -7,7 +7,9 @@
 #include "keydata/Reason.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FileSizeLimit.hpp"
+#include "platform/Inspection.hpp"
 #include "platform/PathInfo.hpp"
+#include "platform/Sha256.hpp"
 
 namespace keydata {
 namespace {
@@ -65,6 +67,29 @@ Outcome VolumeSession::OpenAs(const std::string& path, FileRole role) {
     return Fail(kinds.read, path, sizeError);
   }
   if (size < MinimumVolumeSize) return Fail(kinds.tooSmall, {});
+  if (platform::CurrentPathOf(file_, currentPath_)) currentPath_.clear();
+  return std::nullopt;
+}
+
+Outcome VolumeSession::Identity(VolumeIdentity& result) const {
+  if (identity_) {
+    result = *identity_;
+    return std::nullopt;
+  }
+  VolumeIdentity identity;
+  identity.blockDevice = IsBlockDevice();
+  identity.id = file_.Id();
+  identity.fileSystem = platform::FileSystemIdOf(file_);
+  if (const std::error_code error = file_.Size(identity.size)) {
+    return Fail(KindsOf(role_).read, path_, error);
+  }
+  SecretBytes<SecondKeyBlockOffset - KeyBlockSize> between;
+  if (Outcome failure = Read(KeyBlockSize, between.bytes)) return failure;
+  if (const std::error_code error = platform::Sha256(between.bytes, identity.between)) {
+    return Fail(FailureKind::NoFingerprint, {}, error);
+  }
+  identity_ = identity;
+  result = identity;
   return std::nullopt;
 }
 

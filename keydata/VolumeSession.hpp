@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
 
 #include "FileRole.hpp"
+#include "JournalRecord.hpp"
 #include "KeyBlocks.hpp"
 #include "keydata/Failure.hpp"
 #include "platform/File.hpp"
@@ -32,6 +34,8 @@ class VolumeSession {
   [[nodiscard]] Outcome OpenForReading(const std::string& path);
 
   const std::string& Path() const { return path_; }
+  // The path the OS gives the open volume, links resolved; empty where it cannot tell.
+  const std::string& CurrentPath() const { return currentPath_; }
 
   // Fails as a write would fail at once: the volume may be read but not written, or the
   // process may not write as far as the second key block's end (a file size limit).
@@ -58,6 +62,10 @@ class VolumeSession {
 
   platform::FileId Id() const { return file_.Id(); }
   bool IsBlockDevice() const;
+  const platform::File& Handle() const { return file_; }
+  // What a journal records of the volume to know it again (JournalRecord.hpp): read once a
+  // session, since no run writes what it is made of.
+  [[nodiscard]] Outcome Identity(VolumeIdentity& identity) const;
 
   // Lets the volume go: for a run that ended before its writes, or after their flush (a close
   // cannot then change what is stored).
@@ -67,9 +75,11 @@ class VolumeSession {
   [[nodiscard]] Outcome OpenAs(const std::string& path, FileRole role);
 
   std::string path_;
+  std::string currentPath_;
   FileRole role_ = FileRole::Volume;  // or the shown file of a run that only reads
   platform::File file_;
   std::error_code notWritable_;  // why the volume was opened for reading only
+  mutable std::optional<VolumeIdentity> identity_;
 };
 
 }  // namespace keydata

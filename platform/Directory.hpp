@@ -20,4 +20,9 @@ std::string FolderOf(const std::string& path);
 // never removes a file another program has put in its place.
 [[nodiscard]] std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept;
 
+// Renames `path` to `to` in the same folder only if it still names the file `id`, and never
+// replaces a file named `to`.
+[[nodiscard]] std::error_code RenameCreatedFile(const std::string& path, FileId id,
+                                                const std::string& to) noexcept;
+
 }  // namespace platform

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +44,20 @@ std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
   if (rc != 0) return LastOsError();
   fault::Record({fault::Step::Remove, id, path, 0, {}});
   return {};
+}
+
+std::error_code RenameCreatedFile(const std::string& path, FileId id,
+                                  const std::string& to) noexcept {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return LastOsError();
+  if (FileId{named.st_dev, named.st_ino} != id) return Errc::FileReplaced;
+  int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  // Without renameat2's flags: a second name, then the first one gone; never a replacement.
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    rc = ::link(path.c_str(), to.c_str());
+    if (rc == 0) rc = ::unlink(path.c_str());
+  }
+  return rc == 0 ? std::error_code{} : LastOsError();
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/Path.hpp"
+#include "platform/PathInfo.hpp"
 
 namespace platform {
 
@@ -53,6 +54,21 @@ std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {
     return win32::LastError();
   }
   fault::Record({fault::Step::Remove, id, path, 0, {}});
+  return {};
+}
+
+std::error_code RenameCreatedFile(const std::string& path, FileId id,
+                                  const std::string& to) noexcept {
+  FileId named;
+  if (const std::error_code error = IdentityOf(path, named)) return error;
+  if (named != id) return Errc::FileReplaced;
+  std::wstring from, wideTo;
+  if (const std::error_code error = win32::WidePath(path, from)) return error;
+  if (const std::error_code error = win32::WidePath(to, wideTo)) return error;
+  // No MOVEFILE_REPLACE_EXISTING: a file named `to` stays, and the move fails.
+  if (!::MoveFileExW(from.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return win32::LastError();
+  }
   return {};
 }
 

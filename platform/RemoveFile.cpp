@@ -12,4 +12,9 @@ std::error_code RemoveFile(const std::string& path, FileId id,
   return {};
 }
 
+std::error_code MoveAside(const std::string& path, FileId id, const std::string& aside) noexcept {
+  if (const std::error_code error = RenameCreatedFile(path, id, aside)) return error;
+  return SyncFolderOf(aside);
+}
+
 }  // namespace platform

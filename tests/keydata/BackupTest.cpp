@@ -324,6 +324,8 @@ Expect VolumeUnconfirmed(bool backup) {
 const Phase kOpenTheVolume = {{Step::Open, kOpenVolume},
                               {Step::Lock, kOpenVolume},
                               {Step::Size, kReadVolume},
+                              {Step::Size, kReadVolume},  // what the journal knows it by
+                              {Step::Read, kReadVolume},
                               {Step::Open, kReadJournal},
                               {Step::Open, kReadJournal}};
 const Phase kReadKeyBlocks = {{Step::Read, kReadVolume}, {Step::Read, kReadVolume}};
@@ -436,10 +438,9 @@ TEST_P(BackupFaultTest, FailedStepKeepsEveryWayBackAndTheNextRunEndsIt) {
   }
   EXPECT_EQ(testsupport::OpenDescriptorCount(), descriptors);
   const std::string path = c.operation == Operation::Restore ? restoreFrom : backup;
-  // Which journal the failure names: the state folder's for its own lookup (the second Open).
-  const std::string named = c.step == Step::Open && c.occurrence == 3
-                                ? testsupport::JournalInStateFolder(volume)
-                                : journal;
+  // Which journal the failure names: the set-aside one for its own lookup (the third Open).
+  const std::string named =
+      c.step == Step::Open && c.occurrence == 3 ? journal + "-damaged" : journal;
   if (c.expect.message.empty()) {
     EXPECT_EQ(Message(failure), "(success)");
   } else {
@@ -454,7 +455,8 @@ TEST_P(BackupFaultTest, FailedStepKeepsEveryWayBackAndTheNextRunEndsIt) {
   }
 
   // The next run completes what the journal holds, or finds nothing to complete.
-  ASSERT_EQ(Message(BackUp(volume, dir.File("next.bak"))), "(success)");
+  keydata::RunNotes notes;
+  ASSERT_EQ(Message(testsupport::Recover(volume, notes)), "(success)");
   EXPECT_FALSE(std::filesystem::exists(journal));
   EXPECT_EQ(ReadAll(volume), c.expect.endsDone ? Done(c.operation) : before);
 }

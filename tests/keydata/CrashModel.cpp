@@ -1,5 +1,11 @@
 #include "tests/keydata/CrashModel.hpp"
 
+#include <cstring>
+
+#include "JournalRecord.hpp"
+#include "JournalRecord.hpp"
+#include "platform/PathInfo.hpp"
+
 #include <filesystem>
 #include <utility>
 
@@ -179,6 +185,21 @@ std::set<DiskState> CrashStates(const FolderSnapshot& start, const std::vector<C
 
 void LayDown(const DiskState& state, const std::string& folder) {
   for (const auto& [name, bytes] : state) WriteAll(folder + "/" + name, bytes);
+  // A journal knows its volume by its inode, which a copy laid down elsewhere does not keep: it
+  // is told the copy's, as if the state had been left in this folder.
+  for (const auto& [name, bytes] : state) {
+    const std::string volume = name.substr(0, name.size() - std::strlen(".kdjournal"));
+    if (!name.ends_with(".kdjournal") || !state.count(volume)) continue;
+    keydata::JournalRecord record;
+    if (!keydata::DecodeJournal(bytes, record)) continue;
+    platform::FileId id;
+    if (platform::IdentityOf(folder + "/" + volume, id)) continue;
+    record.volume.id = id;
+    record.volume.fileSystem = 0;
+    std::vector<std::uint8_t> encoded;
+    if (keydata::EncodeJournal(record, encoded)) continue;
+    WriteAll(folder + "/" + name, Bytes(encoded.begin(), encoded.end()));
+  }
 }
 
 }  // namespace testsupport

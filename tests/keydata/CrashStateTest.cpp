@@ -88,8 +88,7 @@ class CrashStateTest : public testsupport::ModifierTest,
       testsupport::LayDown(state, place.Path().string());
       const std::string laid = place.File("volume.bxf");
       keydata::RunNotes notes;
-      const keydata::Outcome failure =
-          keydata::BackUpKeyBlocks(laid, place.File("after-crash.keys"), notes);
+      const keydata::Outcome failure = testsupport::Recover(laid, notes);
       EXPECT_EQ(testsupport::Message(failure), "(success)");
       const Bytes now = ReadAll(laid);
       if (now != from && now != to) ++neither;
@@ -219,8 +218,7 @@ TEST_P(CrashDuringCompletionTest, IsCompletedByTheRunAfter) {
     {
       testsupport::ChangeRecorder recorder;
       keydata::RunNotes notes;
-      ASSERT_EQ(testsupport::Message(keydata::BackUpKeyBlocks(place.File("volume.bxf"),
-                                                              place.File("next.keys"), notes)),
+      ASSERT_EQ(testsupport::Message(testsupport::Recover(place.File("volume.bxf"), notes)),
                 "(success)");
       EXPECT_FALSE(notes.completedJournal.empty());
       completion = recorder.Changes();

@@ -56,8 +56,9 @@ inline std::string UnconfirmedUnwritten(const std::string& backup = "") {
   return text;
 }
 
-inline std::string Completed(const std::string& volume) {
-  return "An interrupted run on \"" + volume + "\" has now been completed from its journal.";
+// The notice of recover, which names the command cut short; the time is the test's to check.
+inline std::string Completed(const std::string& volume, const std::string& command) {
+  return "An interrupted run of " + command + " on \"" + volume + "\"";
 }
 
 }  // namespace texts

@@ -24,7 +24,7 @@ enum class Says {
   ReadData,
   NoRandom,
   ReadJournalBeside,
-  ReadJournalInStateFolder,
+  ReadSetAsideJournal,
   CreateJournal,
   JournalUnwritten,  // the journal's write or flush failed before it had a name
   JournalKept,       // its folder's flush failed: whole and named, but not confirmed
@@ -52,8 +52,8 @@ std::string Text(Says says, const std::string& volume, const std::string& data) 
       return kNoRandom;
     case Says::ReadJournalBeside:
       return Notified(kReadJournal, journal);
-    case Says::ReadJournalInStateFolder:
-      return Notified(kReadJournal, testsupport::JournalInStateFolder(volume));
+    case Says::ReadSetAsideJournal:
+      return Notified(kReadJournal, journal + "-damaged");
     case Says::CreateJournal:
       return Notified(kCreateJournal, journal);
     case Says::JournalUnwritten:
@@ -77,12 +77,14 @@ bool EndsAsBefore(Says says) {
 
 // The steps of a run, phase by phase, with the message a failure of each must give. The volume
 // is opened once and held until its last write; the journal of an interrupted run is looked for
-// beside it and in the state folder.
+// beside it, under its own name and set aside as damaged.
 const Phase kReadVolume = {{Step::Open, Says::OpenVolume},
                            {Step::Lock, Says::OpenVolume},
                            {Step::Size, Says::ReadVolume},
+                           {Step::Size, Says::ReadVolume},  // what the journal knows it by
+                           {Step::Read, Says::ReadVolume},
                            {Step::Open, Says::ReadJournalBeside},
-                           {Step::Open, Says::ReadJournalInStateFolder},
+                           {Step::Open, Says::ReadSetAsideJournal},
                            {Step::Read, Says::ReadVolume},
                            {Step::Read, Says::ReadVolume}};
 const Phase kDrawRandom = {{Step::Random, Says::NoRandom}};
@@ -177,7 +179,7 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndTheNextRunEndsIt) {
   EXPECT_EQ(std::filesystem::exists(testsupport::JournalBeside(volume)), journalKept);
 
   keydata::RunNotes notes;
-  ASSERT_EQ(testsupport::Message(keydata::BackUpKeyBlocks(volume, dir.File("next.keys"), notes)),
+  ASSERT_EQ(testsupport::Message(testsupport::Recover(volume, notes)),
             "(success)");
   EXPECT_EQ(notes.completedJournal.empty(), !journalKept);
   EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(volume)));

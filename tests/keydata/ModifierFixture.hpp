@@ -49,6 +49,14 @@ inline keydata::Outcome Run(const std::string& volume,
   return Commit(keydata::Modification{volume, action, dataFile}, backup);
 }
 
+// The next run after one cut short: `recover`, which completes its journal and nothing else.
+inline keydata::Outcome Recover(const std::string& volume, keydata::RunNotes& notes) {
+  keydata::PreparedRun run;
+  keydata::Outcome failure = keydata::PreparedRun::Prepare(keydata::Recovery{volume, false}, run);
+  notes = run.Notes();
+  return failure;
+}
+
 // A failure's message as the window's notifier shows it, or "(success)".
 inline std::string Message(const keydata::Outcome& failure) {
   return failure ? keydata::NotifyText(*failure) : std::string("(success)");

@@ -134,8 +134,9 @@ TEST_F(ModifyFlowTest, EachAnswerAsksAndWritesWhatItSays) {
   EXPECT_EQ(ReadAll(taken), testsupport::Pattern(10, 5));
 }
 
-// A journal left by an interrupted run: the window says so in a box before it asks anything.
-TEST_F(ModifyFlowTest, CompletedInterruptedRunIsShownFirst) {
+// A journal left by an interrupted run: the window completes it, says so in a box, and does
+// nothing else: no question, no write of its own; the next Modify runs as usual.
+TEST_F(ModifyFlowTest, CompletedInterruptedRunIsShownAndNothingElseDone) {
   const std::string volume = MakeVolume();
   {
     int seen = 0;
@@ -146,9 +147,23 @@ TEST_F(ModifyFlowTest, CompletedInterruptedRunIsShownFirst) {
   Recorded recorded;
   keydata::PerformModify(volume, KeyBlockAction::PseudoRandomSecond, "",
                          FakePrompts(recorded, OverwriteChoice::Cancel, {}));
-  EXPECT_EQ(recorded.calls, (std::vector<std::string>{"notify", "ask", "report"}));
-  EXPECT_EQ(recorded.notices, std::vector<std::string>{testsupport::texts::Completed(volume)});
+  EXPECT_EQ(recorded.calls, (std::vector<std::string>{"notify", "report"}));
+  ASSERT_EQ(recorded.notices.size(), 1u);
+  const std::string& notice = recorded.notices[0];
+  const std::string opening = testsupport::texts::Completed(volume, "swap") + " (started ";
+  EXPECT_EQ(notice.substr(0, opening.size()), opening);
+  const std::string ending =
+      " UTC) has now been completed from its journal. Nothing else was done: run your command "
+      "again if you still want it.";
+  ASSERT_GE(notice.size(), ending.size());
+  EXPECT_EQ(notice.substr(notice.size() - ending.size()), ending);
   EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(volume)));
+  const testsupport::Bytes swapped = ReadAll(volume);
+  Recorded again;
+  keydata::PerformModify(volume, KeyBlockAction::SwapKeyBlocks, "",
+                         FakePrompts(again, OverwriteChoice::Cancel, {}));
+  EXPECT_EQ(again.calls, (std::vector<std::string>{"report"}));
+  EXPECT_NE(ReadAll(volume), swapped);
 }
 
 }  // namespace

@@ -67,10 +67,15 @@ TEST_P(UnconfirmedFlushTest, FailedFlushKeepsTheWayBackAndTheNextRunCompletes) {
 
   // The disk is sound again: the next run, whatever it is, completes this one first.
   keydata::RunNotes notes;
-  ASSERT_EQ(testsupport::Message(keydata::BackUpKeyBlocks(volume, dir.File("next.keys"), notes)),
+  ASSERT_EQ(testsupport::Message(testsupport::Recover(volume, notes)),
             "(success)");
   EXPECT_EQ(notes.completedJournal, journal);
-  EXPECT_EQ(keydata::CompletionNotice(volume), Completed(volume));
+  const std::string command = c.restore                                          ? "restore"
+                              : c.action == KeyBlockAction::SwapKeyBlocks        ? "swap"
+                              : c.action == KeyBlockAction::PseudoRandomSecond ? "randomize"
+                                                                                 : "from-file";
+  const std::string opening = Completed(volume, command) + " (started ";
+  EXPECT_EQ(keydata::CompletionNotice(volume, notes, false).substr(0, opening.size()), opening);
   EXPECT_FALSE(std::filesystem::exists(journal));
   if (c.backup) {
     EXPECT_TRUE(std::filesystem::exists(backup));

@@ -36,7 +36,12 @@ enum class FailureKind {
   UnableToWriteJournal,
   UnableToReadJournal,
   UnableToRemoveJournal,
-  JournalDoesNotMatch,  // the volume was changed since the run its journal records
+  JournalDoesNotMatch,  // a trusted journal whose volume holds neither image in some sector
+  JournalNotTrusted,    // a journal of the volume that another account could have written
+  JournalOfAnotherFile,  // a journal at the volume's name, made for another file
+  JournalDamaged,        // a journal that fails its checksum, set aside
+  JournalPending,        // a run that only reads (backup) over a journal to complete first
+  NoPendingJournal,      // recover --force with nothing to force
   NoVolumeNamed,        // the volume's path is empty: a box left empty
   VolumeIsFolder,       // the volume's path names a folder
 };
@@ -63,6 +68,10 @@ struct Failure {
   std::string keptBackupPath;
   // The volume's key blocks hold neither the before nor the after image of its journal.
   bool volumeMayBeDamaged = false;
+  // For a journal's failures: the account that owns the file (when it is not the user's own),
+  // and the volume, for the command the message suggests.
+  std::string owner;
+  std::string volume;
 };
 
 inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_code reason = {}) {

@@ -24,9 +24,10 @@ namespace keydata {
 // line break.
 using NotifyUser = std::function<void(const std::string& text)>;
 
-// Prepares and commits the modification, with no backup and no question. When the run first
-// completed an interrupted run on the volume, `notify` is called with that notice; on failure
-// it is called once more, with the message alone (NotifyText). Returns true on success.
+// Prepares and commits the modification, with no backup and no question. When the run found an
+// interrupted run on the volume and completed it, it does that alone: `notify` is called with
+// that notice, and it returns false, the modification not made. On failure `notify` is called
+// with the message alone (NotifyText). Returns true when the modification was made.
 [[nodiscard]] bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
                                    const std::string& dataFilePath, const NotifyUser& notify);
 

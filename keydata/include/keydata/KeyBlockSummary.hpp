@@ -15,10 +15,21 @@ struct KeyBlockFingerprint {
   std::string fingerprint;  // the first 16 hex digits of the block's SHA-256
 };
 
-// What the next run that writes to a volume will do with a journal of an interrupted run it
-// finds: nothing (there is none), remove it (it never became whole), complete the run from it,
-// or refuse it (the volume was changed since).
-enum class PendingRun { None, Remove, Complete, Refuse };
+// What the next run on a volume will do with a journal of an interrupted run it finds: nothing
+// (there is none), remove it (an empty name claimed by a run cut short before its journal was
+// whole), complete the run from it, or refuse to go on: the volume holds neither state in some
+// sector, another account could have written the journal, it was made for another file, it
+// fails its checksum, or this account may not read it.
+enum class PendingRun {
+  None,
+  Remove,
+  Complete,
+  Refuse,
+  NotTrusted,
+  OfAnotherFile,
+  Damaged,
+  Unreadable,
+};
 
 struct KeyBlockSummary {
   KeyBlockFingerprint first;
@@ -27,6 +38,7 @@ struct KeyBlockSummary {
   // A journal of an interrupted run found for the file, and what the next run will do with it.
   PendingRun pending = PendingRun::None;
   std::string journalPath;
+  std::string journalOwner;  // the account that owns the journal file
 };
 
 // What the summary says of a pending journal, or empty.

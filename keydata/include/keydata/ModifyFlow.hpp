@@ -24,8 +24,9 @@ struct BackupSuggestion {
   std::string fileName;
 };
 
-// How a run from the window ended: nothing to show (the user cancelled), "Finished." (with the
-// run's warnings beneath it, WarningsText), or a failure.
+// How a run from the window ended: nothing more to show (the user cancelled, or the run
+// completed an interrupted one instead, which `notify` has shown), "Finished." (with the run's
+// warnings beneath it, WarningsText), or a failure.
 struct ModifyReport {
   enum class Ending { Cancelled, Finished, Failed };
   Ending ending = Ending::Finished;
@@ -43,7 +44,7 @@ std::string OverwriteQuestion(const std::string& volumePath, const std::string& 
 // Every one must be set (asserted).
 struct ModifyPrompts {
   // Shows a notice and returns when the user has dismissed it: that an interrupted run on the
-  // volume was completed from its journal, before this run goes on.
+  // volume was completed from its journal, and nothing else done.
   std::function<void(const std::string& text)> notify;
   // Asked once the checks have passed, only before an irreversible write; the volume is held
   // meanwhile.

@@ -33,6 +33,13 @@ struct Restoration {
   bool force = false;      // put them back even if the backup was taken from another volume
 };
 
+// Completes the journal of an interrupted run on the volume, and nothing else. One whose volume
+// holds neither state in some sector is applied only with `force`, after the question.
+struct Recovery {
+  std::string volumePath;
+  bool force = false;
+};
+
 class PreparedRun {
  public:
   PreparedRun();
@@ -42,10 +49,19 @@ class PreparedRun {
 
   [[nodiscard]] static Outcome Prepare(const Modification& modification, PreparedRun& run);
   [[nodiscard]] static Outcome Prepare(const Restoration& restoration, PreparedRun& run);
+  [[nodiscard]] static Outcome Prepare(const Recovery& recovery, PreparedRun& run);
+
+  // Whether the run waits for Commit. A run that found the journal of an interrupted run and
+  // completed it does that alone (Notes().completedJournal says so): it is not ready, and its
+  // own command is not run, so that a person or a script that repeats a command cut short does
+  // not undo it. A recovery with no journal to force is not ready either.
+  bool Ready() const { return state_ != nullptr; }
 
   // True when the run destroys a key block that exists nowhere else (randomize, from-file,
   // restore), so a person should confirm it first.
   bool Irreversible() const;
+  // Whether Commit writes the first key block as well as the second.
+  bool WritesFirst() const;
   const std::string& VolumePath() const;
 
   // Makes a backup for this run at `path`, written and flushed under no name until Commit: fails

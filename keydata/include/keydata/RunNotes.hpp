@@ -2,6 +2,7 @@
 // of a run that did its work. One list, one text for each, in every front end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,18 +22,26 @@ enum class WarningKind {
   // The volume holds the run's new blocks, but the journal could not be removed; the next run
   // finds the blocks already written and removes it.
   JournalNotRemoved,
+  // A file that is not this run's journal, kept, sits where the journal goes beside the volume
+  // (`path`; `owner` owns it): the journal went to the state folder instead.
+  JournalNameTaken,
 };
 
 struct Warning {
   WarningKind kind;
   std::string path;  // the file it is about
   std::error_code reason;
+  std::string owner;  // JournalNameTaken: who owns the file
 };
 
 struct RunNotes {
-  // The journal of an interrupted run on the volume, which this run completed before its own
+  // The journal of an interrupted run on the volume, which this run completed instead of its own
   // work; empty when there was none.
   std::string completedJournal;
+  // What that journal records: the command (as the command line names it; empty where an older
+  // journal does not say) and when it started (seconds since 1970 UTC; 0 unknown).
+  std::string interruptedCommand;
+  std::int64_t interruptedStarted = 0;
   std::vector<Warning> warnings;
 };
 
@@ -43,7 +52,10 @@ std::string Describe(const Warning& warning, std::string_view lineBreak,
 // The warnings, one to a line, as a window shows them beneath "Finished."; empty for none.
 std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak);
 
-// "An interrupted run on <volume> has now been completed from its journal."
-std::string CompletionNotice(const std::string& volumePath, const ShowPath& showPath = {});
+// "An interrupted swap on <volume> (started 2027-01-02 06:40:12 UTC) has been completed from its
+// journal." and, for a run that did that instead of its own command (`instead`), that nothing
+// else was done.
+std::string CompletionNotice(const std::string& volumePath, const RunNotes& notes,
+                             bool instead = true, const ShowPath& showPath = {});
 
 }  // namespace keydata

@@ -14,4 +14,9 @@ namespace platform {
 [[nodiscard]] std::error_code RemoveFile(const std::string& path, FileId id,
                                          std::error_code& folderError) noexcept;
 
+// Gives `path` the name `aside` instead, if it still names the file `id`, never replacing a file
+// that has that name (file_exists), and flushes the folder's entries after.
+[[nodiscard]] std::error_code MoveAside(const std::string& path, FileId id,
+                                        const std::string& aside) noexcept;
+
 }  // namespace platform

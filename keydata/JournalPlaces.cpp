@@ -1,0 +1,68 @@
+#include "JournalPlaces.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "VolumeSession.hpp"
+#include "platform/Path.hpp"
+#include "platform/StateFolder.hpp"
+
+namespace keydata {
+namespace {
+
+#if defined(_WIN32)
+constexpr char kDelimiter = '\\';
+#else
+constexpr char kDelimiter = '/';
+#endif
+
+void AddOnce(std::vector<std::string>& list, std::string item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
+}
+
+// A name in the state folder that is the volume's for as long as it lasts: a file by its file
+// system and inode, a disk by the bytes between its key blocks (a device node's inode is new
+// after every restart). Finding does not rely on it: every journal there is read and matched.
+std::string StateFolderName(const VolumeIdentity& identity) {
+  char name[96];
+  if (identity.blockDevice) {
+    std::snprintf(name, sizeof name, "disk-%02x%02x%02x%02x%02x%02x%02x%02x%s",
+                  identity.between[0], identity.between[1], identity.between[2],
+                  identity.between[3], identity.between[4], identity.between[5],
+                  identity.between[6], identity.between[7], kJournalSuffix);
+  } else {
+    const std::uint64_t fileSystem =
+        identity.fileSystem ? identity.fileSystem : identity.id.device;
+    std::snprintf(name, sizeof name, "%llx-%llx%s", static_cast<unsigned long long>(fileSystem),
+                  static_cast<unsigned long long>(identity.id.inode), kJournalSuffix);
+  }
+  return name;
+}
+
+}  // namespace
+
+JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identity) {
+  JournalPlaces places;
+  const bool device = volume.IsBlockDevice();
+  for (const std::string& path : {volume.Path(), volume.CurrentPath()}) {
+    if (path.empty()) continue;
+    AddOnce(places.folders, platform::SplitPath(path).folder);
+    if (!device) AddOnce(places.ownNames, path + kJournalSuffix);
+  }
+  if (!device) {
+    places.beside = volume.CurrentPath().empty() ? volume.Path() + kJournalSuffix
+                                                 : volume.CurrentPath() + kJournalSuffix;
+    places.toWrite.push_back(places.beside);
+  }
+  std::string folder;
+  if (!platform::StateFolderPath(kJournalProgram, folder)) {
+    if (identity) places.toWrite.push_back(folder + kDelimiter + StateFolderName(*identity));
+    std::string checked;
+    if (!platform::StateFolderPath(kJournalProgram, checked)) {
+      AddOnce(places.folders, checked + kDelimiter);
+    }
+  }
+  return places;
+}
+
+}  // namespace keydata
