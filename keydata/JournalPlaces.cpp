@@ -20,8 +20,8 @@ void AddOnce(std::vector<std::string>& list, std::string item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
 }
 
-// A name in the state folder that is the volume's for as long as it lasts: a file by its file
-// system and inode, a disk by the bytes between its key blocks (a device node's inode is new
+// A name in the state folder that is the volume's for as long as it lasts: a file by its device
+// and inode, a disk by the bytes between its key blocks (a device node's inode is new
 // after every restart). Finding does not rely on it: every journal there is read and matched.
 std::string StateFolderName(const VolumeIdentity& identity) {
   char name[96];
@@ -31,9 +31,8 @@ std::string StateFolderName(const VolumeIdentity& identity) {
                   identity.between[3], identity.between[4], identity.between[5],
                   identity.between[6], identity.between[7], kJournalSuffix);
   } else {
-    const std::uint64_t fileSystem =
-        identity.fileSystem ? identity.fileSystem : identity.id.device;
-    std::snprintf(name, sizeof name, "%llx-%llx%s", static_cast<unsigned long long>(fileSystem),
+    std::snprintf(name, sizeof name, "%llx-%llx%s",
+                  static_cast<unsigned long long>(identity.id.device),
                   static_cast<unsigned long long>(identity.id.inode), kJournalSuffix);
   }
   return name;

@@ -552,9 +552,8 @@ TEST_F(BackupStepTest, KillAtAnyStepIsEndedByTheNextRun) {
         if (std::filesystem::exists(backup)) {
           ASSERT_EQ(ReadAll(backup), Slice(before, 0, BackupSize)) << "a partial backup";
         }
-        const std::string next = dir.File("next.bak");
-        std::filesystem::remove(next);
-        ASSERT_EQ(Message(BackUp(volume, next)), "(success)");
+        keydata::RunNotes notes;
+        ASSERT_EQ(Message(testsupport::Recover(volume, notes)), "(success)");
         const Bytes after = ReadAll(volume);
         EXPECT_TRUE(after == before || command.done(after)) << "neither before nor after";
         EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(volume)));

@@ -1,7 +1,11 @@
 // Volumes on real block devices (loop devices, made as root): modified in place like a file,
 // and refused while the device is mounted or held open exclusively by another process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <optional>
@@ -74,23 +78,40 @@ TEST_F(BlockDeviceTest, SwapRewritesOnlyTheKeyBlocksOfTheDevice) {
   EXPECT_EQ(testsupport::OutsideKeyBlocks(after), testsupport::OutsideKeyBlocks(before));
 }
 
-// A device's journal goes to the state folder, named after the device's identity, never
-// beside it in /dev; the next run completes the run from there.
-TEST_F(BlockDeviceTest, JournalOfADeviceIsKeptInTheStateFolder) {
+// A device's journal goes to the state folder, named after what outlasts a restart (the bytes
+// between its key blocks), never beside it in /dev; the next run completes the run from there,
+// also through another node of the same device, as after a restart, and does nothing else.
+TEST_F(BlockDeviceTest, JournalOfADeviceIsKeptInTheStateFolderAndFoundThroughAnotherNode) {
   const Bytes before = ReadAll(Device());
-  const std::string journal = testsupport::JournalInStateFolder(Device());
+  const char* state = std::getenv("XDG_STATE_HOME");
+  ASSERT_NE(state, nullptr) << "the tests' own state folder";
+  const std::filesystem::path folder = std::filesystem::path(state) / "veilbox-keydata";
+  std::string journal;
   {
     int seen = 0;
     testsupport::ScopedFaultHook hook(testsupport::FailOnce(Step::Flush, 2, EIO, seen));
-    EXPECT_EQ(testsupport::Message(testsupport::Run(Device())),
-              testsupport::texts::Notified(testsupport::texts::kWriteVolume, Device()) +
-                  testsupport::texts::Unconfirmed(journal));
+    const std::string message = testsupport::Message(testsupport::Run(Device()));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with("disk-")) journal = entry.path().string();
+    }
+    EXPECT_EQ(message, testsupport::texts::Notified(testsupport::texts::kWriteVolume, Device()) +
+                           testsupport::texts::Unconfirmed(journal));
   }
-  EXPECT_TRUE(std::filesystem::exists(journal));
+  ASSERT_TRUE(std::filesystem::exists(journal));
   EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(Device())));
-  ASSERT_FALSE(testsupport::Run(Device()));  // completes the first swap, then swaps back
+  struct stat device {};
+  ASSERT_EQ(::stat(Device().c_str(), &device), 0);
+  const std::string node = dir.File("other-node");
+  ASSERT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, device.st_rdev), 0);
+  keydata::RunNotes notes;
+  ASSERT_EQ(testsupport::Message(testsupport::Recover(node, notes)), "(success)");
+  EXPECT_EQ(notes.completedJournal, journal);
   EXPECT_FALSE(std::filesystem::exists(journal));
-  EXPECT_EQ(ReadAll(Device()), before);
+  Bytes swapped = before;
+  for (std::size_t i = 0; i < keydata::KeyBlockSize; ++i) {
+    std::swap(swapped[i], swapped[keydata::SecondKeyBlockOffset + i]);
+  }
+  EXPECT_EQ(ReadAll(Device()), swapped);
 }
 
 TEST_F(BlockDeviceTest, DeviceInUseIsRefusedAndLeftAlone) {

@@ -13,7 +13,9 @@
 #include <filesystem>
 
 #include "keydata/Backup.hpp"
+#include "JournalRecord.hpp"
 #include "keydata/KeyBlockSummary.hpp"
+#include "platform/Sha256.hpp"
 #include "tests/keydata/JournalTexts.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/keydata/StepTable.hpp"
@@ -65,89 +67,296 @@ class JournalTest : public testsupport::ModifierTest {
 
 using Pending = keydata::PendingRun;
 
-TEST_F(JournalTest, ShowReportsAPendingJournalAndWritesNothing) {
+// What a run's next run finds is completed, and that alone.
+void ExpectCompletedAlone(const std::string& volume, const std::string& journal,
+                          const Bytes& completed) {
+  keydata::PreparedRun run;
+  ASSERT_EQ(Message(keydata::PreparedRun::Prepare(
+                keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, ""}, run)),
+            "(success)");
+  EXPECT_FALSE(run.Ready());
+  EXPECT_EQ(run.Notes().completedJournal, journal);
+  EXPECT_EQ(run.Notes().interruptedCommand, "swap");
+  EXPECT_GT(run.Notes().interruptedStarted, 0);
+  EXPECT_EQ(ReadAll(volume), completed);
+  EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+TEST_F(JournalTest, ShowReportsAPendingJournalAndItsOwnerAndWritesNothing) {
   EXPECT_EQ(Show().pending, Pending::None);
   LeaveAJournal();
   const Bytes left = ReadAll(volume);
   const keydata::KeyBlockSummary summary = Show();
   EXPECT_EQ(summary.pending, Pending::Complete);
   EXPECT_EQ(summary.journalPath, journal);
+  EXPECT_FALSE(summary.journalOwner.empty());
   EXPECT_EQ(keydata::PendingJournalText(summary, "\n"),
-            "A journal of an interrupted run is pending:\n" + journal +
-                "\nThe next run that writes to this volume first completes that run from it; the "
-                "fingerprints above are of the blocks as they are now.");
+            "A journal of an interrupted run is pending, owned by " + summary.journalOwner +
+                ":\n" + journal +
+                "\nThe next run on this volume completes that run from it, and does nothing "
+                "else; the fingerprints above are of the blocks as they are now.");
   EXPECT_EQ(ReadAll(volume), left);
   EXPECT_TRUE(std::filesystem::exists(journal));
 }
 
-// The next run of any kind completes the interrupted one before its own work: here a swap, so
-// the volume is swapped twice.
-TEST_F(JournalTest, NextRunCompletesTheInterruptedOneFirst) {
+// The next run of any kind completes the interrupted one and stops: run twice, a swap that was
+// cut short is not undone by the second.
+TEST_F(JournalTest, NextRunCompletesTheInterruptedOneAndNothingElse) {
   LeaveAJournal();
   testsupport::WriteAll(volume, before);  // as if no write had reached the disk
-  keydata::PreparedRun run;
-  ASSERT_EQ(Message(keydata::PreparedRun::Prepare(
-                keydata::Modification{volume, keydata::KeyBlockAction::SwapKeyBlocks, ""}, run)),
-            "(success)");
-  EXPECT_EQ(run.Notes().completedJournal, journal);
-#if !defined(_WIN32)  // Windows keeps every other opener out while the run holds the volume
-  EXPECT_EQ(ReadAll(volume), Swapped());  // completed already, before the question
-#endif
-  ASSERT_EQ(Message(run.Commit()), "(success)");
+  ExpectCompletedAlone(volume, journal, Swapped());
+  EXPECT_EQ(Message(testsupport::Run(volume)), "(success)");
   EXPECT_EQ(ReadAll(volume), before);
-  EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
-// A journal that does not parse never became whole, so nothing was written from it.
-TEST_F(JournalTest, JournalThatIsNotWholeIsRemoved) {
+// The volume under another name after the run was cut short: renamed in its folder, a second
+// hard link, a symbolic link either way round. Its journal is found and completed.
+TEST_F(JournalTest, JournalIsFoundUnderAnyNameOfTheVolume) {
+  enum class Reach { Renamed, HardLink, ThroughLinkAfterRealName, RealNameAfterLink };
+  for (const Reach reach :
+       {Reach::Renamed, Reach::HardLink, Reach::ThroughLinkAfterRealName,
+        Reach::RealNameAfterLink}) {
+    SCOPED_TRACE(static_cast<int>(reach));
+    testsupport::TempDir place;
+    const std::string real = place.File("volume.bxf");
+    testsupport::WriteAll(real, before);
+    const std::string other = place.File(reach == Reach::Renamed ? "renamed.bxf" : "other.bxf");
+    const std::string linkFolder = place.File("links");
+    std::filesystem::create_directory(linkFolder);
+    const std::string link = linkFolder + "/link.bxf";
+    std::filesystem::create_symlink(real, link);
+    const std::string first = reach == Reach::RealNameAfterLink ? link : real;
+    {
+      int seen = 0;
+      testsupport::ScopedFaultHook hook(testsupport::FailOnce(Step::Flush, 2, EIO, seen));
+      ASSERT_TRUE(testsupport::Run(first).has_value());
+    }
+    const std::string left = real + ".kdjournal";  // beside the file, whatever name was used
+    ASSERT_TRUE(std::filesystem::exists(left));
+    std::string next = real;
+    if (reach == Reach::Renamed) {
+      std::filesystem::rename(real, other);
+      next = other;
+    } else if (reach == Reach::HardLink) {
+      std::filesystem::create_hard_link(real, other);
+      next = other;
+    } else if (reach == Reach::ThroughLinkAfterRealName) {
+      next = link;
+    }
+    ExpectCompletedAlone(next, left, Swapped());
+  }
+}
+
+// Another file now under the volume's name (a copy from before the run moved over it): the
+// journal is for another file, so nothing is written and the journal is kept.
+TEST_F(JournalTest, JournalOfAnotherFileIsRefusedAndKept) {
+  LeaveAJournal();
+  const std::string copy = dir.File("copy.bxf");
+  testsupport::WriteAll(copy, before);
+  std::filesystem::rename(copy, volume);
+  EXPECT_EQ(Show().pending, Pending::OfAnotherFile);
+  for (const bool backup : {false, true}) {
+    keydata::RunNotes notes;
+    const keydata::Outcome failure =
+        backup ? keydata::BackUpKeyBlocks(volume, dir.File("refused.keys"), notes)
+               : testsupport::Run(volume);
+    EXPECT_EQ(Message(failure),
+              Notified("The journal of an interrupted run at this volume's name was made for "
+                       "another file, so it was not applied:",
+                       journal) +
+                  "\r\nThe volume was replaced since (another file has its name). Nothing was "
+                  "written. If that was not meant, put back the file the run was on, under this "
+                  "name, and run the command again; if it was, remove the journal.");
+    EXPECT_EQ(ReadAll(volume), before);
+    EXPECT_TRUE(std::filesystem::exists(journal));
+  }
+}
+
+// The journal's own form: an empty name claimed by a run cut short goes; anything without the
+// journal's form is kept, and the run's journal goes to the state folder; a journal that fails
+// its checksum, or has bytes the form does not allow even with a checksum that fits, is set
+// aside, and every run but restore is refused.
+TEST_F(JournalTest, WhatIsNotAWholeJournalIsNeverAppliedAndOnlyAnEmptyClaimRemoved) {
   LeaveAJournal();
   const Bytes whole = ReadAll(journal);
-  const Bytes cases[] = {
-      testsupport::Slice(whole, 0, whole.size() - 1),  // cut short
-      testsupport::Slice(whole, 0, 100), Bytes{},
-      testsupport::Pattern(whole.size(), 3),  // no magic
+  std::filesystem::remove(journal);
+  // A journal's body with its checksum made to fit, as someone who knows the form would.
+  const auto resealed = [](Bytes body) {
+    platform::Sha256Digest digest{};
+    EXPECT_FALSE(platform::Sha256(body, digest));
+    body.insert(body.end(), digest.begin(), digest.end());
+    return body;
   };
-  for (const Bytes& damaged : cases) {
-    testsupport::WriteAll(volume, before);
-    testsupport::WriteAll(journal, damaged);
-    EXPECT_EQ(Show().pending, Pending::Remove);
-    keydata::RunNotes notes;
-    std::filesystem::remove(dir.File("next.keys"));
-    ASSERT_EQ(Message(keydata::BackUpKeyBlocks(volume, dir.File("next.keys"), notes)), "(success)");
-    EXPECT_TRUE(notes.completedJournal.empty());
-    EXPECT_FALSE(std::filesystem::exists(journal));
-    EXPECT_EQ(ReadAll(volume), before);
-  }
-  // One changed bit of the payload fails its checksum as well.
+  const Bytes body = testsupport::Slice(whole, 0, whole.size() - 32);
+  Bytes trailing = body;
+  trailing.push_back(0);
+  // Both blocks' records at offset 0: the second block's offset (u64) follows the first
+  // block's 3 sector hash pairs.
+  Bytes sameOffset = body;
+  keydata::JournalRecord record;
+  ASSERT_TRUE(keydata::DecodeJournal(whole, record));
+  const std::size_t secondOffsetAt =
+      body.size() - 2 * keydata::KeyBlockSize - (8 + 3 * 64);
+  for (std::size_t i = 0; i < 8; ++i) sameOffset[secondOffsetAt + i] = 0;
   Bytes flipped = whole;
   flipped[whole.size() - 100] ^= 1;
-  testsupport::WriteAll(journal, flipped);
-  EXPECT_EQ(Show().pending, Pending::Remove);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    Pending pending;
+  };
+  const Case cases[] = {
+      {"empty claim", Bytes{}, Pending::Remove},
+      {"no magic", testsupport::Pattern(whole.size(), 3), Pending::None},
+      {"cut short", testsupport::Slice(whole, 0, whole.size() - 1), Pending::Damaged},
+      {"a bit flipped", flipped, Pending::Damaged},
+      {"bytes after the after images", resealed(trailing), Pending::Damaged},
+      {"two blocks at one offset", resealed(sameOffset), Pending::Damaged},
+  };
+  ASSERT_TRUE(keydata::DecodeJournal(resealed(body), record)) << "the resealing is sound";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteAll(volume, before);
+    std::filesystem::remove(journal);
+    std::filesystem::remove(journal + "-damaged");
+    testsupport::WriteAll(journal, c.bytes);
+    ASSERT_EQ(::chmod(journal.c_str(), 0600), 0);
+    EXPECT_EQ(Show().pending, c.pending);
+    const keydata::Outcome failure = testsupport::Run(volume);
+    switch (c.pending) {
+      case Pending::Remove:
+        EXPECT_EQ(Message(failure), "(success)");
+        EXPECT_EQ(ReadAll(volume), Swapped());
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        break;
+      case Pending::None:
+        EXPECT_EQ(Message(failure), "(success)");
+        EXPECT_EQ(ReadAll(volume), Swapped());
+        EXPECT_EQ(ReadAll(journal), c.bytes);  // kept as it was
+        break;
+      default:
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind, keydata::FailureKind::JournalDamaged);
+        EXPECT_EQ(failure->path, journal + "-damaged");
+        EXPECT_EQ(ReadAll(volume), before);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        EXPECT_EQ(ReadAll(journal + "-damaged"), c.bytes);
+        // Still refused while it is there; restore is the way out.
+        ASSERT_TRUE(testsupport::Run(volume).has_value());
+        EXPECT_EQ(ReadAll(volume), before);
+        break;
+    }
+  }
 }
 
-// The volume holds neither image in some sector: it was changed since, and the journal would
-// overwrite that change. Nothing is written; the journal stays; the message says what to do.
-TEST_F(JournalTest, VolumeChangedSinceIsRefusedAndTheJournalKept) {
+// A sector that matches neither image: nothing is written; the journal stays; the message says
+// what is known. restore of a backup supersedes it.
+TEST_F(JournalTest, TornSectorIsRefusedAndTheJournalKeptUntilARestore) {
+  const std::string backup = dir.File("before.keys");
+  keydata::RunNotes notes;
+  ASSERT_EQ(Message(keydata::BackUpKeyBlocks(volume, backup, notes)), "(success)");
   LeaveAJournal();
   Bytes changed = before;
   changed[keydata::SecondKeyBlockOffset + 600] ^= 0x40;  // the second block's second sector
   testsupport::WriteAll(volume, changed);
   EXPECT_EQ(Show().pending, Pending::Refuse);
   const keydata::Outcome failure = testsupport::Run(volume);
-  EXPECT_EQ(Message(failure),
-            Notified("The volume may be damaged: its key blocks match neither the state before "
-                     "nor the state after the interrupted run that this journal records, so it "
-                     "was not applied:",
-                     journal) +
-                "\r\nSome other program has changed them since. Check the volume: if it is as it "
-                "should be, remove the journal; if not, restore its key blocks from a backup, "
-                "then remove the journal.");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, keydata::FailureKind::JournalDoesNotMatch);
   EXPECT_EQ(ReadAll(volume), changed);
   EXPECT_TRUE(std::filesystem::exists(journal));
-  // Once the user has removed it, runs go on.
-  std::filesystem::remove(journal);
+  EXPECT_EQ(Message(testsupport::Commit(keydata::Restoration{volume, backup, false})),
+            "(success)");
+  EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_FALSE(std::filesystem::exists(journal));
   EXPECT_EQ(Message(testsupport::Run(volume)), "(success)");
 }
+
+#if !defined(_WIN32)
+// A volume that may only be read, with a journal: its reason, before anything is written.
+TEST_F(JournalTest, ReadOnlyVolumeWithAJournalSaysWhyBeforeWriting) {
+  LeaveAJournal();
+  testsupport::WriteAll(volume, before);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(volume.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(volume.c_str(), 0444), 0);
+  const int status = testsupport::RunInChild([&] {
+    if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;
+    keydata::RunNotes notes;
+    const keydata::Outcome failure = testsupport::Recover(volume, notes);
+    if (!failure || failure->kind != keydata::FailureKind::UnableToOpenVolume) return 4;
+    return failure->reason == std::errc::permission_denied ? 0 : 5;
+  });
+  if (status == 3) GTEST_SKIP() << "needs an account without root's reach";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_TRUE(std::filesystem::exists(journal));
+}
+
+// A journal that another account could have written, with its own bytes as "after": never
+// applied, never removed, the owner named. As root, the other account is a child that changes
+// to it; without root, the cases this account can make itself.
+TEST_F(JournalTest, JournalAnotherAccountCouldHaveWrittenIsNeverApplied) {
+  LeaveAJournal();
+  const Bytes genuine = ReadAll(journal);
+  std::filesystem::remove(journal);
+  testsupport::WriteAll(volume, before);
+  enum class Plant { OtherOwnerInStickyFolder, WritableByOthers, SymbolicLink, HardLink };
+  for (const Plant plant : {Plant::OtherOwnerInStickyFolder, Plant::WritableByOthers,
+                            Plant::SymbolicLink, Plant::HardLink}) {
+    SCOPED_TRACE(static_cast<int>(plant));
+    if (plant == Plant::OtherOwnerInStickyFolder && ::geteuid() != 0) continue;
+    std::filesystem::remove(journal);
+    const std::string elsewhere = dir.File("elsewhere.kdj");
+    std::filesystem::remove(elsewhere);
+    switch (plant) {
+      case Plant::OtherOwnerInStickyFolder: {
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+        const int status = testsupport::RunInChild([&] {
+          if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
+          testsupport::WriteAll(journal, genuine);
+          return ::chmod(journal.c_str(), 0644) == 0 ? 0 : 2;
+        });
+        ASSERT_EQ(status, 0);
+        break;
+      }
+      case Plant::WritableByOthers:
+        testsupport::WriteAll(journal, genuine);
+        ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+        break;
+      case Plant::SymbolicLink:
+        testsupport::WriteAll(elsewhere, genuine);
+        std::filesystem::create_symlink(elsewhere, journal);
+        break;
+      case Plant::HardLink:
+        testsupport::WriteAll(elsewhere, genuine);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), 0600), 0);
+        std::filesystem::create_hard_link(elsewhere, journal);
+        break;
+    }
+    const keydata::Outcome failure = testsupport::Run(volume);
+    if (plant == Plant::SymbolicLink) {
+      // A link is no journal: kept, and the run does its own work with its journal elsewhere.
+      EXPECT_EQ(Message(failure), "(success)");
+      EXPECT_EQ(ReadAll(volume), Swapped());
+      testsupport::WriteAll(volume, before);
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->kind, keydata::FailureKind::JournalNotTrusted) << Message(failure);
+      EXPECT_EQ(Show().pending, Pending::NotTrusted);
+      if (plant == Plant::OtherOwnerInStickyFolder) {
+        EXPECT_EQ(failure->owner, "nobody");
+      }
+      EXPECT_EQ(ReadAll(volume), before);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(journal) || std::filesystem::exists(journal));
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0700), 0);
+    std::filesystem::remove(journal);
+  }
+}
+#endif
 
 #if !defined(_WIN32)  // a folder its account may not write, tried without root's reach
 // Where the volume's folder cannot be written, the journal goes to the state folder (made 0700),
@@ -184,12 +393,13 @@ TEST_F(JournalTest, FolderThatCannotBeWrittenSendsTheJournalToTheStateFolder) {
     if (std::filesystem::exists(testsupport::JournalBeside(volume))) return 6;
     keydata::KeyBlockSummary summary;
     if (keydata::SummarizeKeyBlocks(volume, summary) || summary.journalPath != inState) return 7;
-    if (testsupport::Run(volume)) return 8;  // completes the first swap, then swaps back
+    keydata::RunNotes notes;
+    if (testsupport::Recover(volume, notes) || notes.completedJournal != inState) return 8;
     return std::filesystem::exists(inState) ? 9 : 0;
   });
   if (status == 3) GTEST_SKIP() << "needs an account without root's reach";
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_EQ(ReadAll(volume), Swapped());
 }
 #endif
 
