@@ -198,8 +198,8 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
     return 0;
   }
   const std::pair<CLI::App*, Command> commands[] = {
-      {swap, Command::Swap},     {randomize, Command::Randomize}, {fromFile, Command::FromFile},
-      {backup, Command::Backup}, {restore, Command::Restore},     {show, Command::Show},
+      {swap, Command::Swap},      {randomize, Command::Randomize}, {fromFile, Command::FromFile},
+      {backup, Command::Backup},  {restore, Command::Restore},     {show, Command::Show},
       {recover, Command::Recover}};
   for (const auto& [sub, which] : commands) {
     if (sub->parsed()) arguments.command = which;

@@ -52,8 +52,8 @@ struct JournalBytes {
 // The record of a run of `command` that turns the volume's `before` blocks into `after`, writing
 // the first block only if `first`; every run writes the second.
 [[nodiscard]] Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
-                                        const KeyBlocks& after, bool first,
-                                        JournalCommand command, JournalRecord& record);
+                                        const KeyBlocks& after, bool first, JournalCommand command,
+                                        JournalRecord& record);
 
 // Creates the journal (new, owner-only, never replacing a file), writes and flushes it, names it
 // and flushes its folder. A failed write or flush leaves the state unknown (Failure::stateUnknown).

@@ -26,10 +26,10 @@ void AddOnce(std::vector<std::string>& list, std::string item) {
 std::string StateFolderName(const VolumeIdentity& identity) {
   char name[96];
   if (identity.blockDevice) {
-    std::snprintf(name, sizeof name, "disk-%02x%02x%02x%02x%02x%02x%02x%02x%s",
-                  identity.between[0], identity.between[1], identity.between[2],
-                  identity.between[3], identity.between[4], identity.between[5],
-                  identity.between[6], identity.between[7], kJournalSuffix);
+    std::snprintf(name, sizeof name, "disk-%02x%02x%02x%02x%02x%02x%02x%02x%s", identity.between[0],
+                  identity.between[1], identity.between[2], identity.between[3],
+                  identity.between[4], identity.between[5], identity.between[6],
+                  identity.between[7], kJournalSuffix);
   } else {
     std::snprintf(name, sizeof name, "%llx-%llx%s",
                   static_cast<unsigned long long>(identity.id.device),

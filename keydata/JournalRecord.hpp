@@ -47,8 +47,8 @@ const char* CommandName(JournalCommand command);
 // What outlasts a restart of what a journal records of its volume.
 struct VolumeIdentity {
   bool blockDevice = false;
-  platform::FileId id;            // device and inode now; a node's inode says nothing of a disk
-  std::uint64_t fileSystem = 0;   // 0 where the file system has no id of its own
+  platform::FileId id;           // device and inode now; a node's inode says nothing of a disk
+  std::uint64_t fileSystem = 0;  // 0 where the file system has no id of its own
   std::uint64_t size = 0;
   platform::Sha256Digest between{};  // of the bytes between the key blocks
 };

@@ -149,8 +149,8 @@ Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
     journal.path = candidate.path;
     Content content = Content::Missing;
     platform::Ownership ownership;
-    if (Outcome failure = ReadCandidate(volume, candidate.path, content, journal.record,
-                                        journal.id, ownership, journal.reason)) {
+    if (Outcome failure = ReadCandidate(volume, candidate.path, content, journal.record, journal.id,
+                                        ownership, journal.reason)) {
       return failure;
     }
     journal.owner = ownership.owner;
@@ -166,8 +166,8 @@ Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
       case Content::Empty:
         // A name claimed by a run cut short before its journal was whole: nothing was written in
         // place, so it goes; unless someone else's, which is never removed.
-        journal.verdict = candidate.ownName && !damagedName && trusted ? PendingRun::Remove
-                                                                       : PendingRun::None;
+        journal.verdict =
+            candidate.ownName && !damagedName && trusted ? PendingRun::Remove : PendingRun::None;
         break;
       case Content::NotAJournal:
         journal.verdict = PendingRun::None;  // kept; a run that needs the name goes elsewhere
@@ -180,12 +180,11 @@ Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
         if (!madeFor) {
           // At the volume's own name and naming it, yet made for another file: the volume was
           // replaced since. Elsewhere it is simply another volume's.
-          const bool claimsName =
-              candidate.ownName && !damagedName &&
-              (journal.record.volumePath == volume.Path() ||
-               journal.record.volumePath == volume.CurrentPath() ||
-               candidate.path == volume.Path() + kJournalSuffix ||
-               candidate.path == volume.CurrentPath() + kJournalSuffix);
+          const bool claimsName = candidate.ownName && !damagedName &&
+                                  (journal.record.volumePath == volume.Path() ||
+                                   journal.record.volumePath == volume.CurrentPath() ||
+                                   candidate.path == volume.Path() + kJournalSuffix ||
+                                   candidate.path == volume.CurrentPath() + kJournalSuffix);
           journal.verdict = claimsName ? PendingRun::OfAnotherFile : PendingRun::None;
         } else if (!trusted) {
           journal.verdict = PendingRun::NotTrusted;
@@ -232,8 +231,8 @@ Outcome RefusalOf(const VolumeSession& volume, const FoundJournal& journal) {
   Failure failure = MakeFailure(kind, journal.path, reason);
   failure.owner = journal.owner;
   failure.volume = volume.Path();
-  failure.volumeMayBeDamaged = journal.verdict == PendingRun::Refuse ||
-                               journal.verdict == PendingRun::Damaged;
+  failure.volumeMayBeDamaged =
+      journal.verdict == PendingRun::Refuse || journal.verdict == PendingRun::Damaged;
   return failure;
 }
 

@@ -49,11 +49,10 @@ std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view 
                                const ShowPath& showPath) {
   const std::string br(lineBreak);
   const std::string journal = showPath ? showPath(summary.journalPath) : summary.journalPath;
-  const std::string pending = "A journal of an interrupted run is pending" +
-                              (summary.journalOwner.empty()
-                                   ? std::string()
-                                   : ", owned by " + summary.journalOwner) +
-                              ":" + br + journal + br;
+  const std::string pending =
+      "A journal of an interrupted run is pending" +
+      (summary.journalOwner.empty() ? std::string() : ", owned by " + summary.journalOwner) + ":" +
+      br + journal + br;
   switch (summary.pending) {
     case PendingRun::None:
       return {};

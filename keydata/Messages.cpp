@@ -82,24 +82,27 @@ KindText TextOf(FailureKind kind) {
     case FailureKind::UnableToRemoveJournal:
       return {"Unable to remove journal file:", true};
     case FailureKind::JournalDoesNotMatch:
-      return {"The volume's key blocks differ from both states that the journal of an "
-              "interrupted run records, so it was not applied:",
-              true};
+      return {
+          "The volume's key blocks differ from both states that the journal of an "
+          "interrupted run records, so it was not applied:",
+          true};
     case FailureKind::JournalNotTrusted:
-      return {"A file that claims to be the journal of an interrupted run on this volume could "
-              "have been written by another account, so it was not applied:",
-              true};
+      return {
+          "A file that claims to be the journal of an interrupted run on this volume could "
+          "have been written by another account, so it was not applied:",
+          true};
     case FailureKind::JournalOfAnotherFile:
-      return {"The journal of an interrupted run at this volume's name was made for another "
-              "file, so it was not applied:",
-              true};
+      return {
+          "The journal of an interrupted run at this volume's name was made for another "
+          "file, so it was not applied:",
+          true};
     case FailureKind::JournalDamaged:
-      return {"The journal of an interrupted run on this volume is damaged (it fails its "
-              "checksum), so it was not applied. It is kept as:",
-              true};
+      return {
+          "The journal of an interrupted run on this volume is damaged (it fails its "
+          "checksum), so it was not applied. It is kept as:",
+          true};
     case FailureKind::JournalPending:
-      return {"An interrupted run on this volume is still to be completed from its journal:",
-              true};
+      return {"An interrupted run on this volume is still to be completed from its journal:", true};
     case FailureKind::NoPendingJournal:
       return {"No interrupted run is pending on this volume: there is nothing to complete", false};
   }
@@ -138,16 +141,16 @@ std::string JournalAdvice(const Failure& failure, const std::string& br,
              "A write cut short, or another program, may have done it. Either restore the key "
              "blocks from a backup, or complete the run from the journal, overwriting what they "
              "hold now: " +
-             Command("recover --force", failure, shown) +
-             br + "The journal is kept until one of them runs.";
+             Command("recover --force", failure, shown) + br +
+             "The journal is kept until one of them runs.";
     case FailureKind::JournalNotTrusted:
       return br + "The file" + owner +
              " is not yours, root's or the volume owner's, or others may write it, or it has "
              "more than one name. Nothing was written, and it is kept. If that account ran a "
              "command on this volume that was cut short, ask it to run: " +
-             Command("recover", failure, shown) +
-             br + "Otherwise someone may be trying to change your key blocks: move the volume to "
-                  "a folder only you may write, and check it against a backup.";
+             Command("recover", failure, shown) + br +
+             "Otherwise someone may be trying to change your key blocks: move the volume to "
+             "a folder only you may write, and check it against a backup.";
     case FailureKind::JournalOfAnotherFile:
       return br +
              "The volume was replaced since (another file has its name). Nothing was written. If "

@@ -4,11 +4,11 @@ _veilbox_keydata() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="swap randomize from-file backup restore show"
+  local commands="swap randomize from-file backup restore show recover"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      swap | randomize | from-file | backup | restore | show)
+      swap | randomize | from-file | backup | restore | show | recover)
         command=${words[i]}
         break
         ;;
@@ -28,7 +28,7 @@ _veilbox_keydata() {
   case $command in
     swap) options+=" --backup" ;;
     randomize | from-file) options+=" -y --yes --backup" ;;
-    restore) options+=" -y --yes --force" ;;
+    restore | recover) options+=" -y --yes --force" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

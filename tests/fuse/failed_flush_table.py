@@ -314,7 +314,7 @@ def run_case(program, command, injection, rules, root, keep):
 
     # The program again, on the sound disk: whatever the run left to complete is completed.
     sound = paths_in(disk)
-    recovery = [run_program(program, ["swap", "VOLUME"], sound, env) for _ in range(2)]
+    recovery = [run_program(program, ["recover", "VOLUME"], sound, env)]
     recovered = read_file(os.path.join(disk, VOLUME))
     places = blocks_of(recovered) + blocks_of(backup) + blocks_of(saved)
     lost = [label for label, data in command.kept if data not in places]

@@ -321,13 +321,10 @@ Expect VolumeUnconfirmed(bool backup) {
           backup, true, true};
 }
 
-const Phase kOpenTheVolume = {{Step::Open, kOpenVolume},
-                              {Step::Lock, kOpenVolume},
-                              {Step::Size, kReadVolume},
-                              {Step::Size, kReadVolume},  // what the journal knows it by
-                              {Step::Read, kReadVolume},
-                              {Step::Open, kReadJournal},
-                              {Step::Open, kReadJournal}};
+const Phase kOpenTheVolume = {
+    {Step::Open, kOpenVolume}, {Step::Lock, kOpenVolume},  {Step::Size, kReadVolume},
+    {Step::Size, kReadVolume},  // what the journal knows it by
+    {Step::Read, kReadVolume}, {Step::Open, kReadJournal}, {Step::Open, kReadJournal}};
 const Phase kReadKeyBlocks = {{Step::Read, kReadVolume}, {Step::Read, kReadVolume}};
 const Phase kWriteUnnamedBackup = {{Step::Read, kReadVolume},
                                    {Step::Create, kCreateBackup},

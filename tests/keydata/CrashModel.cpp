@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "JournalRecord.hpp"
-#include "JournalRecord.hpp"
 #include "platform/PathInfo.hpp"
 
 #include <filesystem>

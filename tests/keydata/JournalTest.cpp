@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "keydata/Backup.hpp"
 #include "JournalRecord.hpp"
+#include "keydata/Backup.hpp"
 #include "keydata/KeyBlockSummary.hpp"
 #include "platform/Sha256.hpp"
 #include "tests/keydata/JournalTexts.hpp"
@@ -91,8 +91,8 @@ TEST_F(JournalTest, ShowReportsAPendingJournalAndItsOwnerAndWritesNothing) {
   EXPECT_EQ(summary.journalPath, journal);
   EXPECT_FALSE(summary.journalOwner.empty());
   EXPECT_EQ(keydata::PendingJournalText(summary, "\n"),
-            "A journal of an interrupted run is pending, owned by " + summary.journalOwner +
-                ":\n" + journal +
+            "A journal of an interrupted run is pending, owned by " + summary.journalOwner + ":\n" +
+                journal +
                 "\nThe next run on this volume completes that run from it, and does nothing "
                 "else; the fingerprints above are of the blocks as they are now.");
   EXPECT_EQ(ReadAll(volume), left);
@@ -113,9 +113,8 @@ TEST_F(JournalTest, NextRunCompletesTheInterruptedOneAndNothingElse) {
 // hard link, a symbolic link either way round. Its journal is found and completed.
 TEST_F(JournalTest, JournalIsFoundUnderAnyNameOfTheVolume) {
   enum class Reach { Renamed, HardLink, ThroughLinkAfterRealName, RealNameAfterLink };
-  for (const Reach reach :
-       {Reach::Renamed, Reach::HardLink, Reach::ThroughLinkAfterRealName,
-        Reach::RealNameAfterLink}) {
+  for (const Reach reach : {Reach::Renamed, Reach::HardLink, Reach::ThroughLinkAfterRealName,
+                            Reach::RealNameAfterLink}) {
     SCOPED_TRACE(static_cast<int>(reach));
     testsupport::TempDir place;
     const std::string real = place.File("volume.bxf");
@@ -195,8 +194,7 @@ TEST_F(JournalTest, WhatIsNotAWholeJournalIsNeverAppliedAndOnlyAnEmptyClaimRemov
   Bytes sameOffset = body;
   keydata::JournalRecord record;
   ASSERT_TRUE(keydata::DecodeJournal(whole, record));
-  const std::size_t secondOffsetAt =
-      body.size() - 2 * keydata::KeyBlockSize - (8 + 3 * 64);
+  const std::size_t secondOffsetAt = body.size() - 2 * keydata::KeyBlockSize - (8 + 3 * 64);
   for (std::size_t i = 0; i < 8; ++i) sameOffset[secondOffsetAt + i] = 0;
   Bytes flipped = whole;
   flipped[whole.size() - 100] ^= 1;
@@ -265,8 +263,7 @@ TEST_F(JournalTest, TornSectorIsRefusedAndTheJournalKeptUntilARestore) {
   EXPECT_EQ(failure->kind, keydata::FailureKind::JournalDoesNotMatch);
   EXPECT_EQ(ReadAll(volume), changed);
   EXPECT_TRUE(std::filesystem::exists(journal));
-  EXPECT_EQ(Message(testsupport::Commit(keydata::Restoration{volume, backup, false})),
-            "(success)");
+  EXPECT_EQ(Message(testsupport::Commit(keydata::Restoration{volume, backup, false})), "(success)");
   EXPECT_EQ(ReadAll(volume), before);
   EXPECT_FALSE(std::filesystem::exists(journal));
   EXPECT_EQ(Message(testsupport::Run(volume)), "(success)");

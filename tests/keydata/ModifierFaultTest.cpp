@@ -179,8 +179,7 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndTheNextRunEndsIt) {
   EXPECT_EQ(std::filesystem::exists(testsupport::JournalBeside(volume)), journalKept);
 
   keydata::RunNotes notes;
-  ASSERT_EQ(testsupport::Message(testsupport::Recover(volume, notes)),
-            "(success)");
+  ASSERT_EQ(testsupport::Message(testsupport::Recover(volume, notes)), "(success)");
   EXPECT_EQ(notes.completedJournal.empty(), !journalKept);
   EXPECT_FALSE(std::filesystem::exists(testsupport::JournalBeside(volume)));
   if (EndsAsBefore(c.expect)) {

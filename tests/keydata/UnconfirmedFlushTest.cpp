@@ -67,13 +67,12 @@ TEST_P(UnconfirmedFlushTest, FailedFlushKeepsTheWayBackAndTheNextRunCompletes) {
 
   // The disk is sound again: the next run, whatever it is, completes this one first.
   keydata::RunNotes notes;
-  ASSERT_EQ(testsupport::Message(testsupport::Recover(volume, notes)),
-            "(success)");
+  ASSERT_EQ(testsupport::Message(testsupport::Recover(volume, notes)), "(success)");
   EXPECT_EQ(notes.completedJournal, journal);
-  const std::string command = c.restore                                          ? "restore"
-                              : c.action == KeyBlockAction::SwapKeyBlocks        ? "swap"
+  const std::string command = c.restore                                        ? "restore"
+                              : c.action == KeyBlockAction::SwapKeyBlocks      ? "swap"
                               : c.action == KeyBlockAction::PseudoRandomSecond ? "randomize"
-                                                                                 : "from-file";
+                                                                               : "from-file";
   const std::string opening = Completed(volume, command) + " (started ";
   EXPECT_EQ(keydata::CompletionNotice(volume, notes, false).substr(0, opening.size()), opening);
   EXPECT_FALSE(std::filesystem::exists(journal));

@@ -36,8 +36,9 @@ namespace profile {
 struct ProfileOptions {
   std::string volume;  // the volume's full path, links resolved
   bool allowHeadRead = false;
-  // With a restore: a read of the bytes between the key blocks, compared with the backup's.
-  bool allowBetweenRead = false;
+  // A read of the bytes between the key blocks: what every run's journal knows the volume by
+  // (and, with a restore, compared with the backup's). Never written.
+  bool allowBetweenRead = true;
   bool secondBlockOnly = false;  // randomize and from-file change the second block alone
 };
 

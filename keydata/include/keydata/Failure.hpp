@@ -36,14 +36,14 @@ enum class FailureKind {
   UnableToWriteJournal,
   UnableToReadJournal,
   UnableToRemoveJournal,
-  JournalDoesNotMatch,  // a trusted journal whose volume holds neither image in some sector
-  JournalNotTrusted,    // a journal of the volume that another account could have written
+  JournalDoesNotMatch,   // a trusted journal whose volume holds neither image in some sector
+  JournalNotTrusted,     // a journal of the volume that another account could have written
   JournalOfAnotherFile,  // a journal at the volume's name, made for another file
   JournalDamaged,        // a journal that fails its checksum, set aside
   JournalPending,        // a run that only reads (backup) over a journal to complete first
   NoPendingJournal,      // recover --force with nothing to force
-  NoVolumeNamed,        // the volume's path is empty: a box left empty
-  VolumeIsFolder,       // the volume's path names a folder
+  NoVolumeNamed,         // the volume's path is empty: a box left empty
+  VolumeIsFolder,        // the volume's path names a folder
 };
 
 // Whether the volume's path names no file that could be opened at all: empty, a folder, or

@@ -19,9 +19,9 @@ namespace platform {
 
 // Who may have written a file.
 struct Ownership {
-  std::string owner;    // the owning account's name, or its number where it has no name
-  bool trusted = false;  // owned by the account running the program, by the administrator
-                         // (root), or by the account that owns the volume
+  std::string owner;            // the owning account's name, or its number where it has no name
+  bool trusted = false;         // owned by the account running the program, by the administrator
+                                // (root), or by the account that owns the volume
   bool othersMayWrite = false;  // a group or others write bit: not the owner's alone
   std::uint64_t links = 1;      // its names; a hard link elsewhere is another account's way in
 };
