@@ -71,6 +71,7 @@ class File {
 
  private:
   friend class NewFile;  // which makes its files in ways of its own
+  friend std::error_code CheckNotInUse(const File& file) noexcept;  // platform/InUse.hpp
   File(NativeHandle handle, FileId id) noexcept : handle_(handle), id_(id) {}
   // Closes a handle being abandoned; each OS's implementation file brings it.
   static void Release(NativeHandle handle) noexcept;
