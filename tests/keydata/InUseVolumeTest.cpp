@@ -27,6 +27,13 @@ using testsupport::Bytes;
 using testsupport::HoldingProcess;
 using testsupport::ReadAll;
 
+#if defined(_WIN32)
+// The volume's open (share mode 0) fails while another handle is open.
+const std::string kOpenElsewhere = "in use by another program";
+#else
+const std::string kOpenElsewhere = "another program has it open: close it first";
+#endif
+
 class InUseVolumeTest : public testsupport::ModifierTest {
  protected:
   void SetUp() override {
@@ -38,8 +45,8 @@ class InUseVolumeTest : public testsupport::ModifierTest {
     ASSERT_FALSE(keydata::BackUpKeyBlocks(volume_, backup_, notes));
   }
 
-  // Every command that writes the volume is refused with `reason`, and leaves it as it was with
-  // no journal behind.
+  // Every command that writes the volume is refused with `reason` as it is prepared, before a
+  // front end asks its question, and leaves the volume as it was with no journal behind.
   void ExpectEveryWriteRefused(const std::string& reason) {
     const keydata::Modification modifications[] = {
         {volume_, KeyBlockAction::SwapKeyBlocks, ""},
@@ -48,10 +55,13 @@ class InUseVolumeTest : public testsupport::ModifierTest {
     };
     for (const keydata::Modification& modification : modifications) {
       SCOPED_TRACE(static_cast<int>(modification.action));
-      ExpectRefused(testsupport::Commit(modification), reason);
+      keydata::PreparedRun run;
+      ExpectRefused(keydata::PreparedRun::Prepare(modification, run), reason);
     }
     SCOPED_TRACE("restore");
-    ExpectRefused(testsupport::Commit(keydata::Restoration{volume_, backup_, false}), reason);
+    keydata::PreparedRun run;
+    ExpectRefused(keydata::PreparedRun::Prepare(keydata::Restoration{volume_, backup_, false}, run),
+                  reason);
   }
 
   // Runs that only read the volume go through while it is in use.
@@ -80,7 +90,6 @@ class InUseVolumeTest : public testsupport::ModifierTest {
   std::string data_;
   std::string backup_;
 
- private:
   void ExpectRefused(const keydata::Outcome& failure, const std::string& reason) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(testsupport::Message(failure), testsupport::OpenVolumeFailed(volume_));
@@ -97,12 +106,9 @@ TEST_F(InUseVolumeTest, VolumeOpenInAnotherProcessIsRefusedUntilItIsClosed) {
     SCOPED_TRACE(by == HoldingProcess::By::OpenForWriting ? "for writing" : "for reading");
     {
       HoldingProcess holder(volume_, by);
-#if defined(_WIN32)
-      // The volume's open (share mode 0) fails while the other handle is open, whatever that
-      // handle shares, so even a run that only reads it is refused.
-      ExpectEveryWriteRefused("in use by another program");
-#else
-      ExpectEveryWriteRefused("another program has it open: close it first");
+      ExpectEveryWriteRefused(kOpenElsewhere);
+#if !defined(_WIN32)
+      // On Windows, whatever the other handle shares, even a run that only reads is refused.
       ExpectReadingAllowed();
 #endif
     }
@@ -119,6 +125,16 @@ TEST_F(InUseVolumeTest, VolumeAsItsOwnDataFileIsNotRefused) {
 }
 
 #if !defined(_WIN32)
+// A program that opens the volume while the run waits between its preparation and its writes
+// (a question's time) is seen as the writes begin. (On Windows it cannot open it meanwhile.)
+TEST_F(InUseVolumeTest, VolumeOpenedAfterThePreparationIsRefusedAtTheWrite) {
+  keydata::PreparedRun run;
+  ASSERT_FALSE(keydata::PreparedRun::Prepare(
+      keydata::Modification{volume_, KeyBlockAction::SwapKeyBlocks, ""}, run));
+  HoldingProcess holder(volume_, HoldingProcess::By::OpenForWriting);
+  ExpectRefused(run.Commit(), kOpenElsewhere);
+}
+
 TEST_F(InUseVolumeTest, BackingFileOfALoopDeviceIsRefusedUntilItIsDetached) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a loop device needs root";
   testsupport::LoopDevice loop(volume_);
