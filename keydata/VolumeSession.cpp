@@ -7,6 +7,7 @@
 #include "keydata/Reason.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FileSizeLimit.hpp"
+#include "platform/InUse.hpp"
 #include "platform/Inspection.hpp"
 #include "platform/PathInfo.hpp"
 #include "platform/Sha256.hpp"
@@ -106,6 +107,11 @@ Outcome VolumeSession::CheckWritable() const {
   if (platform::FileSizeLimit() < MinimumVolumeSize) {
     return Fail(FailureKind::UnableToWriteVolume, path_, Reason::FileSizeLimit);
   }
+  // A file system mounted from the volume, or a program that has it open, would see its key
+  // blocks change under it.
+  if (const std::error_code inUse = platform::CheckNotInUse(file_)) {
+    return Fail(FailureKind::UnableToOpenVolume, path_, inUse);
+  }
   return std::nullopt;
 }
 
@@ -156,7 +162,8 @@ Outcome VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t mini
   return std::nullopt;
 }
 
-// The lock keeps out other runs of this program, not every program.
+// The lock keeps out other runs of this program, not every program; CheckNotInUse tells of the
+// others that it can see.
 Outcome VolumeSession::CheckStillTheVolume() const {
   platform::FileId named;
   std::error_code error = platform::IdentityOf(path_, named);
@@ -164,6 +171,7 @@ Outcome VolumeSession::CheckStillTheVolume() const {
   std::uint64_t size = 0;
   if (!error) error = file_.Size(size);
   if (!error && size < MinimumVolumeSize) error = Reason::FileShortened;
+  if (!error) error = platform::CheckNotInUse(file_);  // since CheckWritable: a question's time
   if (error) return Fail(FailureKind::UnableToOpenVolume, path_, error);
   return std::nullopt;
 }

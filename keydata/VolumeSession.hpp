@@ -38,7 +38,9 @@ class VolumeSession {
   const std::string& CurrentPath() const { return currentPath_; }
 
   // Fails as a write would fail at once: the volume may be read but not written, or the
-  // process may not write as far as the second key block's end (a file size limit).
+  // process may not write as far as the second key block's end (a file size limit); and when
+  // the volume is in use outside this run (platform/InUse.hpp: a loop device over it, or
+  // another program that has it open).
   [[nodiscard]] Outcome CheckWritable() const;
 
   [[nodiscard]] Outcome Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
@@ -50,8 +52,8 @@ class VolumeSession {
   [[nodiscard]] Outcome ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
                                       std::span<const FilePiece> pieces, FileRole role) const;
 
-  // Before writing: the path still names the file held, and it is still long enough for the
-  // writes not to extend it.
+  // Before writing: the path still names the file held, it is still long enough for the
+  // writes not to extend it, and it is still not in use outside this run.
   [[nodiscard]] Outcome CheckStillTheVolume() const;
 
   // Writes `bytes` in place at `offset`, and flushes the volume. Nothing is ever undone: after a

@@ -29,8 +29,22 @@ class Category final : public std::error_category {
         return "in use by another program";
       case Errc::FileReplaced:
         return "the file was moved or replaced meanwhile";
+      case Errc::OpenElsewhere:
+        return "another program has it open: close it first";
     }
     return "unknown platform error";
+  }
+};
+
+class LoopDevices final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "loop device"; }
+  std::string message(int value) const override {
+    if (value <= 0) return "not a loop device";
+    const std::string device = "/dev/loop" + std::to_string(value - 1);
+    // A mounted device stays attached after losetup -d until it is unmounted.
+    return "it is the backing file of loop device " + device +
+           ": unmount what is mounted from it, then detach it (losetup -d " + device + ")";
   }
 };
 
@@ -39,6 +53,15 @@ class Category final : public std::error_category {
 const std::error_category& PlatformCategory() noexcept {
   static const Category category;
   return category;
+}
+
+const std::error_category& LoopDeviceCategory() noexcept {
+  static const LoopDevices category;
+  return category;
+}
+
+std::error_code LoopDeviceError(unsigned number) noexcept {
+  return {static_cast<int>(number) + 1, LoopDeviceCategory()};
 }
 
 std::error_code LastOsError() noexcept { return OsError(errno); }

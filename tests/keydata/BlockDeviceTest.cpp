@@ -15,40 +15,18 @@
 #include "tests/keydata/ModifierFixture.hpp"
 #include "tests/keydata/StepTable.hpp"
 #include "tests/support/HoldingProcess.hpp"
+#include "tests/support/LoopDevice.hpp"
 #include "tests/support/Process.hpp"
 
 namespace {
 
 using testsupport::Bytes;
+using testsupport::LoopDevice;
 using testsupport::ReadAll;
 using testsupport::RunProcess;
 using testsupport::Step;
 
 constexpr std::size_t kDeviceSize = 4 << 20;  // room for a small ext4 file system
-
-// A loop device over a file of the test's own, detached at the end.
-class LoopDevice {
- public:
-  explicit LoopDevice(const std::string& backing) {
-    const auto result = RunProcess({"/usr/sbin/losetup", "--find", "--show", backing});
-    if (result.exitCode == 0 && !result.out.empty())
-      path_ = result.out.substr(0, result.out.find('\n'));
-    else
-      error_ = result.err;
-  }
-  ~LoopDevice() {
-    if (!path_.empty()) static_cast<void>(RunProcess({"/usr/sbin/losetup", "--detach", path_}));
-  }
-  LoopDevice(const LoopDevice&) = delete;
-  LoopDevice& operator=(const LoopDevice&) = delete;
-
-  const std::string& Path() const { return path_; }
-  const std::string& Error() const { return error_; }
-
- private:
-  std::string path_;
-  std::string error_;
-};
 
 class BlockDeviceTest : public testsupport::ModifierTest {
  protected:

@@ -1,6 +1,8 @@
 // Another process that holds a file for as long as the object lives: by its lock, as another run
-// of this program would, or by an exclusive open, as a mounter holds a block device. On Windows
-// both are an open with share mode 0, by tests/support/HoldFile_windows.cpp.
+// of this program would, by an exclusive open, as a mounter holds a block device, or by a plain
+// open for writing or for reading, as a program that uses the file. On Windows the first two are
+// an open with share mode 0, the others an open that shares everything, by
+// tests/support/HoldFile_windows.cpp.
 #pragma once
 
 #include <string>
@@ -9,7 +11,7 @@ namespace testsupport {
 
 class HoldingProcess {
  public:
-  enum class By { Lock, ExclusiveOpen };
+  enum class By { Lock, ExclusiveOpen, OpenForWriting, OpenForReading };
 
   // Returns once the file is held; throws when the child could not hold it.
   explicit HoldingProcess(const std::string& path, By by = By::Lock);

@@ -20,8 +20,10 @@ HoldingProcess::HoldingProcess(const std::string& path, By by) {
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     ::close(release[1]);
-    const int fd =
-        by == By::Lock ? ::open(path.c_str(), O_RDONLY) : ::open(path.c_str(), O_RDONLY | O_EXCL);
+    const int flags = by == By::ExclusiveOpen    ? O_RDONLY | O_EXCL
+                      : by == By::OpenForWriting ? O_RDWR
+                                                 : O_RDONLY;
+    const int fd = ::open(path.c_str(), flags);
     const bool held = fd >= 0 && (by != By::Lock || ::flock(fd, LOCK_EX) == 0);
     const char state = held ? 'H' : 'X';
     static_cast<void>(::write(ready[1], &state, 1));

@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-HoldingProcess::HoldingProcess(const std::string& path, By) {
+HoldingProcess::HoldingProcess(const std::string& path, By by) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE childIn = nullptr;
   HANDLE childOut = nullptr;
@@ -31,7 +31,10 @@ HoldingProcess::HoldingProcess(const std::string& path, By) {
   startup.hStdInput = childIn;
   startup.hStdOutput = childOut;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  std::wstring commandLine = L"hold_file \"" + platform::ToUtf16Lossy(path) + L"\"";
+  const wchar_t* sharing = by == By::OpenForWriting   ? L" write"
+                           : by == By::OpenForReading ? L" read"
+                                                      : L"";
+  std::wstring commandLine = L"hold_file \"" + platform::ToUtf16Lossy(path) + L"\"" + sharing;
   const std::wstring program = platform::ToUtf16Lossy(ProgramPath(HOLD_FILE_PROGRAM));
   PROCESS_INFORMATION process{};
   const bool started =

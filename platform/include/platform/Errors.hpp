@@ -13,9 +13,15 @@ enum class Errc {
   InvalidEncoding,          // the path is not valid UTF-8 (Windows takes paths as UTF-16)
   InUse,                    // another opener holds the file's lock
   FileReplaced,             // the path names another file than the one opened
+  OpenElsewhere,            // another descriptor has the file open (platform/InUse.hpp)
 };
 
 const std::error_category& PlatformCategory() noexcept;
+
+// The file is the backing file of loop device /dev/loopN: the code's value is N + 1 (0 would be
+// no error), so that the reason line names the device and how to let the file go.
+const std::error_category& LoopDeviceCategory() noexcept;
+std::error_code LoopDeviceError(unsigned number) noexcept;
 
 inline std::error_code make_error_code(Errc e) noexcept {
   return {static_cast<int>(e), PlatformCategory()};

@@ -74,6 +74,7 @@ class File {
   // Which open a file without its lock, and ask the OS about a handle (Inspection.hpp).
   friend std::error_code OpenToInspect(const std::string& path, File& result) noexcept;
   friend struct InspectionAccess;
+  friend std::error_code CheckNotInUse(const File& file) noexcept;  // platform/InUse.hpp
   File(NativeHandle handle, FileId id) noexcept : handle_(handle), id_(id) {}
   // Closes a handle being abandoned; each OS's implementation file brings it.
   static void Release(NativeHandle handle) noexcept;
