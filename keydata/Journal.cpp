@@ -86,7 +86,8 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
     const bool inStateFolder = InStateFolder(volume, path);
     if (inStateFolder) {
       std::string folder;
-      if (const std::error_code error = platform::StateFolder(kProgram, folder)) {
+      std::string culprit;
+      if (const std::error_code error = platform::StateFolder(kProgram, folder, culprit)) {
         return MakeFailure(KindsOf(FileRole::Journal).create, folder, error);
       }
     }

@@ -29,6 +29,15 @@ class Category final : public std::error_category {
         return "in use by another program";
       case Errc::FileReplaced:
         return "the file was moved or replaced meanwhile";
+      case Errc::NoStateFolder:
+#if defined(_WIN32)
+        return "there is no state folder: LOCALAPPDATA names no folder by its full path";
+#else
+        return "there is no state folder: neither XDG_STATE_HOME nor HOME names a folder by its "
+               "full path";
+#endif
+      case Errc::StateFolderNotTrusted:
+        return "another account owns it or could write there, or it is a symbolic link";
     }
     return "unknown platform error";
   }

@@ -13,6 +13,8 @@ enum class Errc {
   InvalidEncoding,          // the path is not valid UTF-8 (Windows takes paths as UTF-16)
   InUse,                    // another opener holds the file's lock
   FileReplaced,             // the path names another file than the one opened
+  NoStateFolder,            // no environment variable names where the state folder goes
+  StateFolderNotTrusted,    // a folder on the state folder's path another account could change
 };
 
 const std::error_category& PlatformCategory() noexcept;
