@@ -9,6 +9,7 @@
 #include "JournalPlaces.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
+#include "platform/Errors.hpp"
 #include "platform/Inspection.hpp"
 #include "platform/SecureWipe.hpp"
 #include "platform/StateFolder.hpp"
@@ -73,8 +74,12 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
     const bool inStateFolder = path != places.beside;
     if (inStateFolder) {
       std::string folder;
-      if (const std::error_code error = platform::StateFolder(kJournalProgram, folder)) {
-        return failure ? failure : MakeFailure(KindsOf(FileRole::Journal).create, folder, error);
+      std::string culprit;
+      if (const std::error_code error = platform::StateFolder(kJournalProgram, folder, culprit)) {
+        // The folder that failed the check is the one to name: the run says why it is not used.
+        if (failure && error != platform::Errc::StateFolderNotTrusted) return failure;
+        return MakeFailure(KindsOf(FileRole::Journal).create, culprit.empty() ? folder : culprit,
+                           error);
       }
     }
     if (const std::error_code error = platform::NewFile::Create(path, journal)) {

@@ -56,8 +56,9 @@ JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identi
   std::string folder;
   if (!platform::StateFolderPath(kJournalProgram, folder)) {
     if (identity) places.toWrite.push_back(folder + kDelimiter + StateFolderName(*identity));
-    std::string checked;
-    if (!platform::StateFolderPath(kJournalProgram, checked)) {
+    // Only a state folder no other account could have changed is read at all.
+    std::string checked, culprit;
+    if (!platform::CheckStateFolder(kJournalProgram, checked, culprit)) {
       AddOnce(places.folders, checked + kDelimiter);
     }
   }

@@ -16,6 +16,14 @@ std::string FolderOf(const std::string& path);
 // created and flushed survives a power cut under its name.
 [[nodiscard]] std::error_code SyncFolderOf(const std::string& path) noexcept;
 
+// The same for every entry of `folder` itself.
+[[nodiscard]] std::error_code SyncFolder(const std::string& folder) noexcept;
+
+#if !defined(_WIN32)
+// The same for a folder already open for reading as `fd`; `folder` is its path, for the record.
+[[nodiscard]] std::error_code SyncFolder(int fd, const std::string& folder) noexcept;
+#endif
+
 // Removes `path` only if it still names the file `id` (one this program made), so a failure
 // never removes a file another program has put in its place.
 [[nodiscard]] std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept;

@@ -22,16 +22,24 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::error_code SyncFolderOf(const std::string& path) noexcept {
-  const std::string folder = FolderOf(path);
+  return SyncFolder(FolderOf(path));
+}
+
+std::error_code SyncFolder(const std::string& folder) noexcept {
   const int fd = RetryAfterSignal(
       -1, [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return LastOsError();
+  const std::error_code error = SyncFolder(fd, folder);
+  static_cast<void>(::close(fd));
+  return error;
+}
+
+std::error_code SyncFolder(int fd, const std::string& folder) noexcept {
   const int rc = RetryAfterSignal(
       -1, [&] { return fault::Calling(fault::Step::SyncFolder, -1, [&] { return ::fsync(fd); }); });
-  const std::error_code error = rc == 0 ? std::error_code{} : LastOsError();
-  static_cast<void>(::close(fd));
-  if (!error) fault::Record({fault::Step::SyncFolder, {}, folder, 0, {}});
-  return error;
+  if (rc != 0) return LastOsError();
+  fault::Record({fault::Step::SyncFolder, {}, folder, 0, {}});
+  return {};
 }
 
 std::error_code RemoveCreatedFile(const std::string& path, FileId id) noexcept {

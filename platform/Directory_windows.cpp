@@ -17,10 +17,14 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::error_code SyncFolderOf(const std::string& path) noexcept {
+  return SyncFolder(FolderOf(path));
+}
+
+std::error_code SyncFolder(const std::string& folder) noexcept {
   std::wstring wide;
-  if (const std::error_code error = win32::WidePath(FolderOf(path), wide)) return error;
+  if (const std::error_code error = win32::WidePath(folder, wide)) return error;
   if (const int injected = fault::Inject(fault::Step::SyncFolder)) return OsError(injected);
-  const win32::Handle folder(::CreateFileW(wide.c_str(), GENERIC_WRITE,
+  const win32::Handle handle(::CreateFileW(wide.c_str(), GENERIC_WRITE,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   // NTFS flushes a folder's entries through a handle to it; file systems that cannot, and
@@ -28,8 +32,8 @@ std::error_code SyncFolderOf(const std::string& path) noexcept {
   // all: nothing more can be done there, so the run goes on. A redo journal whose name is lost
   // that way leaves a run the next one cannot complete, and one whose removal is lost comes back
   // and is completed again, harmlessly (its blocks are written already); README.TXT says so.
-  if (folder) static_cast<void>(::FlushFileBuffers(folder.Get()));
-  fault::Record({fault::Step::SyncFolder, {}, FolderOf(path), 0, {}});
+  if (handle) static_cast<void>(::FlushFileBuffers(handle.Get()));
+  fault::Record({fault::Step::SyncFolder, {}, folder, 0, {}});
   return {};
 }
 

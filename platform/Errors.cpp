@@ -31,6 +31,15 @@ class Category final : public std::error_category {
         return "the file was moved or replaced meanwhile";
       case Errc::OpenElsewhere:
         return "another program has it open: close it first";
+      case Errc::NoStateFolder:
+#if defined(_WIN32)
+        return "there is no state folder: LOCALAPPDATA names no folder by its full path";
+#else
+        return "there is no state folder: neither XDG_STATE_HOME nor HOME names a folder by its "
+               "full path";
+#endif
+      case Errc::StateFolderNotTrusted:
+        return "another account owns it or could write there, or it is a symbolic link";
     }
     return "unknown platform error";
   }

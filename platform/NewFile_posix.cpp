@@ -60,6 +60,13 @@ int CreateUnnamed(const std::string& folder, const std::string& path, std::strin
 // the kernel or FUSE), and only then, the file is made all the same.
 bool KeepsNoModes(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP; }
 
+// One call that gives the file its name, asked of the fault seam first, so a test can fail it
+// or act between one attempt at the name and the next.
+template <typename Call>
+int Naming(const Call& call) {
+  return RetryAfterSignal(-1, [&] { return Calling(Step::Link, -1, call); });
+}
+
 // File systems without renameat2's flags or hard links (FAT through FUSE) cannot rename without
 // replacing. There the name is first claimed with O_EXCL by an empty file, which the rename
 // then replaces, only if the name still names that file. A crash in between leaves that empty
@@ -78,7 +85,7 @@ int ClaimAndRename(const std::string& temporary, const std::string& path) {
     errno = EEXIST;  // another file took the name from the claim
     return -1;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (Naming([&] { return ::rename(temporary.c_str(), path.c_str()); }) != 0) {
     const int error = errno;
     // The claim goes again, but only if the name still names it: never a file put there since.
     static_cast<void>(RemoveCreatedFile(path, {claimed.st_dev, claimed.st_ino}));
@@ -99,9 +106,11 @@ int LinkUnnamed(int fd, const std::string& path) {
 
 // Renames the temporary file to `path`, never replacing what is there.
 int RenameTemporary(const std::string& temporary, const std::string& path) {
-  int rc = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  int rc = Naming([&] {
+    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  });
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-    rc = ::link(temporary.c_str(), path.c_str());
+    rc = Naming([&] { return ::link(temporary.c_str(), path.c_str()); });
     if (rc == 0) static_cast<void>(::unlink(temporary.c_str()));
     if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
       rc = ClaimAndRename(temporary, path);
@@ -138,12 +147,8 @@ std::error_code NewFile::Create(const std::string& path, NewFile& result) noexce
 std::error_code NewFile::Name(std::error_code& folderError) noexcept {
   folderError = {};
   if (named_ || !file_.IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
-  const int rc = RetryAfterSignal(-1, [&] {
-    return Calling(Step::Link, -1, [&] {
-      return temporary_.empty() ? LinkUnnamed(file_.handle_, path_)
-                                : RenameTemporary(temporary_, path_);
-    });
-  });
+  const int rc = temporary_.empty() ? Naming([&] { return LinkUnnamed(file_.handle_, path_); })
+                                    : RenameTemporary(temporary_, path_);
   if (rc != 0) return LastOsError();
   if (!temporary_.empty()) posix::ForgetTemporary(temporary_);
   fault::Record({Step::Link, id_, path_, 0, {}});

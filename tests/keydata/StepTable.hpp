@@ -16,9 +16,9 @@ namespace testsupport {
 using platform::fault::Step;
 
 inline const char* StepName(Step step) {
-  static const char* const kNames[] = {"Open",       "Lock",   "Size",   "Read",    "Write",
-                                       "Flush",      "Close",  "Random", "Examine", "Create",
-                                       "SyncFolder", "Remove", "Link"};
+  static const char* const kNames[] = {"Open",       "Lock",   "Size",   "Read",      "Write",
+                                       "Flush",      "Close",  "Random", "Examine",   "Create",
+                                       "SyncFolder", "Remove", "Link",   "MakeFolder"};
   return kNames[static_cast<int>(step)];
 }
 

@@ -2,7 +2,9 @@
 // target stands in, and must neither replace a file that takes the target's name meanwhile nor
 // outlive a signal that ends the process. Tried on the file system the tests run on, with
 // O_TMPFILE refused through the fault seam, and on a real FAT file system, which also keeps no
-// modes and has no hard links.
+// modes and has no hard links: as root through the kernel's vfat, which renames without
+// replacing; and through FUSE, which cannot, so the name is claimed by an empty file first.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -46,11 +48,16 @@ platform::fault::Hook WithoutUnnamedFiles() {
 }
 
 // Where the fallback path is tried: this file system without O_TMPFILE, then FAT.
-class NewFileFallbackTest : public ::testing::TestWithParam<bool> {
+enum class Where { WithoutUnnamedFiles, Fat, FatThroughFuse };
+
+class NewFileFallbackTest : public ::testing::TestWithParam<Where> {
  protected:
   void SetUp() override {
-    if (GetParam()) {
-      fat = std::make_unique<testsupport::FatFolder>(dir.Path().string());
+    if (GetParam() != Where::WithoutUnnamedFiles) {
+      fat = std::make_unique<testsupport::FatFolder>(
+          dir.Path().string(), GetParam() == Where::Fat
+                                   ? testsupport::FatFolder::Through::KernelOrFuse
+                                   : testsupport::FatFolder::Through::FuseOnly);
       if (!fat->Unavailable().empty()) GTEST_SKIP() << fat->Unavailable();
       folder = fat->Path();
     } else {
@@ -82,7 +89,7 @@ TEST_P(NewFileFallbackTest, NamedThroughATemporaryNameThatThenGoes) {
   ASSERT_FALSE(file.Name(folderError));
   EXPECT_EQ(Contents(folder), std::set<std::string>{"keys.bak"});
   EXPECT_EQ(testsupport::ReadAll(File("keys.bak")), bytes);
-  if (GetParam()) {
+  if (fat) {
     EXPECT_TRUE(file.ModeNotKept()) << "FAT keeps no modes";
   } else {
     EXPECT_FALSE(file.ModeNotKept());
@@ -106,6 +113,53 @@ TEST_P(NewFileFallbackTest, NameTakenMeanwhileIsNeverReplaced) {
     EXPECT_EQ(file.Name(folderError), std::errc::file_exists);
   }
   EXPECT_EQ(testsupport::ReadAll(File("keys.bak")), theirs);
+  EXPECT_EQ(Contents(folder), std::set<std::string>{"keys.bak"});
+}
+
+// Another program that makes a file under the name, O_EXCL, in the last moment before the
+// naming call that could replace it: on FAT through FUSE the rename without replacing and the
+// link are refused (the first two naming calls), so the third is the plain rename, which must
+// find the name claimed already. Where the first call names the file there is no third.
+TEST_P(NewFileFallbackTest, NameTakenBeforeThePlainRenameIsNeverReplaced) {
+  const Bytes theirs = testsupport::Pattern(100, 3);
+  NewFile file;
+  ASSERT_FALSE(NewFile::Create(File("keys.bak"), file));
+  ASSERT_FALSE(file.WriteAt(0, bytes));
+  ASSERT_FALSE(file.Flush());
+  int calls = 0;
+  int rival = -1;
+  int rivalError = 0;
+  std::error_code named;
+  {
+    // In place of the fixture's, whose one refusal (of O_TMPFILE) is spent.
+    testsupport::ScopedFaultHook naming([&](Step step) {
+      if (step == Step::Link && ++calls == 3) {
+        rival = ::open(File("keys.bak").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        rivalError = rival < 0 ? errno : 0;
+        if (rival >= 0) {
+          const bool whole =
+              ::write(rival, theirs.data(), theirs.size()) == static_cast<ssize_t>(theirs.size());
+          static_cast<void>(::close(rival));
+          EXPECT_TRUE(whole);
+        }
+      }
+      return 0;
+    });
+    std::error_code folderError;
+    named = file.Name(folderError);
+  }
+  if (GetParam() == Where::FatThroughFuse) {
+    EXPECT_EQ(calls, 3);
+  }
+  if (rival >= 0) {
+    // The name was free: the naming must fail as taken, and their file stays as it was.
+    EXPECT_EQ(named, std::errc::file_exists);
+    EXPECT_EQ(testsupport::ReadAll(File("keys.bak")), theirs);
+  } else {
+    EXPECT_EQ(rivalError, calls >= 3 ? EEXIST : 0) << "the name was held by the claim";
+    EXPECT_FALSE(named) << named.message();
+    EXPECT_EQ(testsupport::ReadAll(File("keys.bak")), bytes);
+  }
   EXPECT_EQ(Contents(folder), std::set<std::string>{"keys.bak"});
 }
 
@@ -180,9 +234,19 @@ TEST_P(NewFileFallbackTest, OwnHandlersStayAndTheDefaultComesBack) {
   EXPECT_EQ(Contents(folder), std::set<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, NewFileFallbackTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "Fat" : "WithoutUnnamedFiles";
+INSTANTIATE_TEST_SUITE_P(FileSystems, NewFileFallbackTest,
+                         ::testing::Values(Where::WithoutUnnamedFiles, Where::Fat,
+                                           Where::FatThroughFuse),
+                         [](const ::testing::TestParamInfo<Where>& param) {
+                           switch (param.param) {
+                             case Where::WithoutUnnamedFiles:
+                               return "WithoutUnnamedFiles";
+                             case Where::Fat:
+                               return "Fat";
+                             case Where::FatThroughFuse:
+                               return "FatThroughFuse";
+                           }
+                           return "";
                          });
 
 }  // namespace

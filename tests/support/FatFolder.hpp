@@ -1,6 +1,7 @@
 // A folder on a real FAT file system, which keeps no modes and has neither unnamed files nor
 // hard links: a vfat image on a loop device where the kernel has vfat and this is root, else the
-// same image through FUSE (fusefat). Unmounted at the end. POSIX only.
+// same image through FUSE (fusefat), or through FUSE alone when asked: there a rename cannot be
+// told not to replace either, as the kernel's vfat can. Unmounted at the end. POSIX only.
 #pragma once
 
 #include <string>
@@ -9,7 +10,9 @@ namespace testsupport {
 
 class FatFolder {
  public:
-  explicit FatFolder(const std::string& scratch);  // where the image and mount point go
+  enum class Through { KernelOrFuse, FuseOnly };
+  // `scratch`: where the image and mount point go.
+  explicit FatFolder(const std::string& scratch, Through through = Through::KernelOrFuse);
   ~FatFolder();
   FatFolder(const FatFolder&) = delete;
   FatFolder& operator=(const FatFolder&) = delete;

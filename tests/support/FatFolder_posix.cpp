@@ -21,12 +21,12 @@ bool KernelHasVfat() {
 }
 
 bool Run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace
 
-FatFolder::FatFolder(const std::string& scratch) {
+FatFolder::FatFolder(const std::string& scratch, Through through) {
   const std::string image = scratch + "/fat.img";
   mountPoint_ = scratch + "/fat";
   std::filesystem::create_directory(mountPoint_);
@@ -38,14 +38,15 @@ FatFolder::FatFolder(const std::string& scratch) {
     unavailable_ = "mkfs.vfat failed";
     return;
   }
-  if (::geteuid() == 0 && KernelHasVfat() &&
+  if (through == Through::KernelOrFuse && ::geteuid() == 0 && KernelHasVfat() &&
       Run("mount -o loop '" + image + "' '" + mountPoint_ + "'")) {
     return;
   }
   if (!Run("command -v fusefat") || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-    unavailable_ =
-        "neither the kernel's vfat on a loop device (needs root) nor fusefat with "
-        "/dev/fuse is available";
+    unavailable_ = through == Through::FuseOnly
+                       ? "fusefat with /dev/fuse is not available"
+                       : "neither the kernel's vfat on a loop device (needs root) nor fusefat "
+                         "with /dev/fuse is available";
     return;
   }
   if (!Run("fusefat -o rw+ '" + image + "' '" + mountPoint_ + "'")) {

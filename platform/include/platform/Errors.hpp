@@ -14,6 +14,8 @@ enum class Errc {
   InUse,                    // another opener holds the file's lock
   FileReplaced,             // the path names another file than the one opened
   OpenElsewhere,            // another descriptor has the file open (platform/InUse.hpp)
+  NoStateFolder,            // no environment variable names where the state folder goes
+  StateFolderNotTrusted,    // a folder on the state folder's path another account could change
 };
 
 const std::error_category& PlatformCategory() noexcept;
