@@ -7,9 +7,10 @@
 
 namespace keydata {
 
-std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak) {
-  return "The second key block of" + lineBreak + volumePath + lineBreak +
-         "will be overwritten. This cannot be undone.";
+std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak,
+                              const ShowPath& showPath) {
+  return "The second key block of" + lineBreak + (showPath ? showPath(volumePath) : volumePath) +
+         lineBreak + "will be overwritten. This cannot be undone.";
 }
 
 BackupSuggestion SuggestBackup(const std::string& volumePath) {
@@ -37,7 +38,7 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
   if (prepared) return fail(std::move(prepared));
   if (!run.Notes().completedJournal.empty()) {
     // That alone: the notice says so, and the next Modify runs as usual.
-    prompts.notify(CompletionNotice(volumePath, run.Notes()));
+    prompts.notify(CompletionNotice(volumePath, run.Notes(), true, prompts.showPath));
     return cancel();
   }
   std::string backupPath;

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "BidiControls.hpp"
 #include "TerminalCharacters.hpp"
 
 namespace util::detail {
@@ -39,7 +40,10 @@ Character CharacterAt(std::string_view text, std::size_t at) {
     wchar_t wide = 0;
     const std::size_t length = std::mbrtowc(&wide, text.data() + at, text.size() - at, &state);
     if (length != static_cast<std::size_t>(-1) && length != static_cast<std::size_t>(-2)) {
-      character = {length, iswprint_l(static_cast<wint_t>(wide), locale) != 0};
+      // glibc's wide characters are code points in every locale. A bidirectional control is
+      // printable to the locale, but would reorder what the terminal shows around it.
+      character = {length, iswprint_l(static_cast<wint_t>(wide), locale) != 0 &&
+                               !IsBidiControl(static_cast<char32_t>(wide))};
     }
   }
   ::uselocale(previous);

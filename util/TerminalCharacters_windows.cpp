@@ -1,10 +1,12 @@
+#include "BidiControls.hpp"
 #include "TerminalCharacters.hpp"
 
 namespace util::detail {
 
-// UTF-8, which the console shows as typed: every whole character but the C0 and C1 controls
-// and DEL is printable; a byte of a malformed sequence (overlong, a surrogate, past U+10FFFF,
-// cut short) stands alone and is not.
+// UTF-8, which the console shows as typed: every whole character but the C0 and C1 controls,
+// DEL and the bidirectional controls (which would reorder the text around them) is printable; a
+// byte of a malformed sequence (overlong, a surrogate, past U+10FFFF, cut short) stands alone and
+// is not.
 Character CharacterAt(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
@@ -30,7 +32,7 @@ Character CharacterAt(std::string_view text, std::size_t at) {
   }
   const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
   if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {};
-  return {length, code > 0x9F};  // U+0080 to U+009F are the C1 controls
+  return {length, code > 0x9F && !IsBidiControl(code)};  // U+0080 to U+009F: the C1 controls
 }
 
 }  // namespace util::detail

@@ -1,7 +1,8 @@
 // What the command-line tool writes on a terminal, tried as a hostile user would: names and
-// arguments with control characters, 8-bit bytes and quotes, in the C and a UTF-8 locale, and
-// command lines a script gets wrong. Each output is written out in full; the quoting is the one
-// `ls --quoting-style=shell-escape` shows in that locale.
+// arguments with control characters, bidirectional controls, 8-bit bytes and quotes, in the C
+// and a UTF-8 locale, and command lines a script gets wrong. Each output is written out in full;
+// the quoting is the one `ls --quoting-style=shell-escape` shows in that locale, with the
+// bidirectional controls escaped as well.
 #include <gtest/gtest.h>
 
 #include "tests/cli/CliProgram.hpp"
@@ -63,6 +64,17 @@ const Case kCases[] = {
     {"C.UTF-8", {"swap", "n\xc3\xb6.bxf"}, 1, "Volume file \"n\xc3\xb6.bxf\" does not exist\n"},
     {"C", {"swap", "n\xc3\xb6.bxf"}, 1, "Volume file 'n'$'\\303\\266''.bxf' does not exist\n"},
     {"C.UTF-8", {"swap", "bad\xff"}, 1, "Volume file 'bad'$'\\377' does not exist\n"},
+    // A bidirectional control is printable to the locale, but would show the name (and the
+    // rest of the line) in another order: "evil<RLO>fdp.bxf" would read "evilfxb.pdf".
+    {"C.UTF-8",
+     {"swap", "evil\u202Efdp.bxf"},
+     1,
+     "Volume file 'evil'$'\\342\\200\\256''fdp.bxf' does not exist\n"},
+    {"C.UTF-8",
+     {"from-file", "-y", "@volume.bxf", "@missing\u2067.dat"},
+     1,
+     "Unable to open file containing random data:\n'@missing'$'\\342\\201\\247''.dat'\n"
+     "No such file or directory\n"},
     // A name on a line of its own, the OS's reason beside it.
     {"C",
      {"from-file", "-y", "@volume.bxf", "@missing\n.dat"},

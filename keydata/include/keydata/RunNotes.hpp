@@ -50,7 +50,8 @@ std::string Describe(const Warning& warning, std::string_view lineBreak,
                      const ShowPath& showPath = {});
 
 // The warnings, one to a line, as a window shows them beneath "Finished."; empty for none.
-std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak);
+std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak,
+                         const ShowPath& showPath = {});
 
 // "An interrupted swap on <volume> (started 2027-01-02 06:40:12 UTC) has been completed from its
 // journal." and, for a run that did that instead of its own command (`instead`), that nothing

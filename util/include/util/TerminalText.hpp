@@ -5,7 +5,9 @@
 // A character is shown as it is when the locale the environment names for character types
 // (LC_ALL, LC_CTYPE, LANG; the C locale when none is set or installed) says it is printable; on
 // Windows, where a console shows UTF-8 text as typed, when it is UTF-8 and not a control. The
-// locale is looked up for this alone: the rest of the program does not change with it.
+// locale is looked up for this alone: the rest of the program does not change with it. A
+// bidirectional control (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) is never
+// shown as it is: it would make the terminal show a name, and the text after it, in another order.
 #pragma once
 
 #include <string>
