@@ -165,9 +165,23 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndTheNextRunEndsIt) {
 
   keydata::Outcome failure;
   int seen = 0;
+  // Once a write or flush has failed, what the disk holds is unknown: nothing is written or
+  // flushed after it, neither the old blocks back nor the new ones again.
+  bool failed = false;
+  std::vector<Step> after;
   {
-    testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence, EIO, seen));
+    const FailOnce fail(c.step, c.occurrence, EIO, seen);
+    testsupport::ScopedFaultHook hook([&](Step step) {
+      if (failed) after.push_back(step);
+      const int error = fail(step);
+      failed = failed || (error != 0 && (step == Step::Write || step == Step::Flush));
+      return error;
+    });
     failure = testsupport::Run(volume, c.operation, data);
+  }
+  for (const Step step : after) {
+    EXPECT_TRUE(step != Step::Write && step != Step::Flush)
+        << "a write or flush after the failed one: " << testsupport::StepName(step);
   }
   EXPECT_EQ(testsupport::Message(failure), Text(c.expect, volume, data));
   if (failure) {
