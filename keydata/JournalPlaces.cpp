@@ -49,8 +49,15 @@ JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identi
     if (!device) AddOnce(places.ownNames, path + kJournalSuffix);
   }
   if (!device) {
-    places.beside = volume.CurrentPath().empty() ? volume.Path() + kJournalSuffix
-                                                 : volume.CurrentPath() + kJournalSuffix;
+    // Beside the file itself, so that a run through a link and a run through the file's own name
+    // meet. On Windows, where links to volumes are rare, the name as given: the OS's own form of
+    // it may differ in case or in short names from what the user typed and sees.
+#if defined(_WIN32)
+    const std::string& file = volume.Path();
+#else
+    const std::string& file = volume.CurrentPath().empty() ? volume.Path() : volume.CurrentPath();
+#endif
+    places.beside = file + kJournalSuffix;
     places.toWrite.push_back(places.beside);
   }
   std::string folder;

@@ -249,10 +249,12 @@ Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUs
   if (Outcome failure = FindJournals(volume, journals)) return failure;
   // Every refusal first: a run goes on, or completes anything, only where nothing is in doubt.
   for (FoundJournal& journal : journals) {
+    // A damaged journal is set aside whatever the run, so that no later run takes it for one
+    // that is whole; only restore goes on past it.
+    if (journal.verdict == PendingRun::Damaged) journal.path = SetAside(journal);
     const bool supersede = use == JournalUse::Restore && (journal.verdict == PendingRun::Refuse ||
                                                           journal.verdict == PendingRun::Damaged);
     if (supersede) continue;
-    if (journal.verdict == PendingRun::Damaged) journal.path = SetAside(journal);
     if (Outcome refusal = RefusalOf(volume, journal)) return refusal;
   }
   for (const FoundJournal& journal : journals) {
