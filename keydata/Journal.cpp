@@ -124,7 +124,7 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
     // No place at all: a block device, and no state folder.
     std::string folder;
     const std::error_code error = platform::StateFolderPath(kJournalProgram, folder);
-    failure = MakeFailure(KindsOf(FileRole::Journal).create, folder, error);
+    failure = MakeFailure(FailureKind::NoPlaceForJournal, {}, error);
   }
   return failure;
 }

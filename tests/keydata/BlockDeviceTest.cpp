@@ -92,6 +92,24 @@ TEST_F(BlockDeviceTest, JournalOfADeviceIsKeptInTheStateFolderAndFoundThroughAno
   EXPECT_EQ(ReadAll(Device()), swapped);
 }
 
+// A disk's journal has nowhere to go without a state folder: said so, and nothing written.
+TEST_F(BlockDeviceTest, NoStateFolderIsSaidAndNothingWritten) {
+  const Bytes before = ReadAll(Device());
+  const int status = testsupport::RunInChild([&] {
+    ::unsetenv("XDG_STATE_HOME");
+    ::unsetenv("HOME");
+    const keydata::Outcome failure = testsupport::Run(Device());
+    if (testsupport::Message(failure) !=
+        "There is no place for this run's journal: a disk's journal goes in your state folder, "
+        "and there is none. Nothing was written") {
+      return 1;
+    }
+    return failure->reason == platform::Errc::NoStateFolder ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadAll(Device()), before);
+}
+
 TEST_F(BlockDeviceTest, DeviceInUseIsRefusedAndLeftAlone) {
   // Held open exclusively by another process.
   {

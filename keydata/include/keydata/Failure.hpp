@@ -42,6 +42,7 @@ enum class FailureKind {
   JournalDamaged,        // a journal that fails its checksum, set aside
   JournalPending,        // a run that only reads (backup) over a journal to complete first
   NoPendingJournal,      // recover --force with nothing to force
+  NoPlaceForJournal,     // a block device, and no state folder for its journal
   NoVolumeNamed,         // the volume's path is empty: a box left empty
   VolumeIsFolder,        // the volume's path names a folder
 };
