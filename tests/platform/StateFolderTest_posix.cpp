@@ -113,6 +113,17 @@ class StateFolderTest : public ::testing::Test {
 // above it, before the next is made in it and before the call returns: a journal made in it
 // must not lose its folder to a power cut.
 TEST_F(StateFolderTest, FoldersMadeAreOwnerOnlyAndFlushedIntoTheFolderAbove) {
+  // Each folder made, flushed, and then the folder above it, before the next is made.
+  const std::vector<std::pair<Step, std::string>> kEveryFolderMade = {
+      {Step::MakeFolder, "home/.local"},
+      {Step::SyncFolder, "home/.local"},
+      {Step::SyncFolder, "home"},
+      {Step::MakeFolder, "home/.local/state"},
+      {Step::SyncFolder, "home/.local/state"},
+      {Step::SyncFolder, "home/.local"},
+      {Step::MakeFolder, "home/.local/state/veilbox-test"},
+      {Step::SyncFolder, "home/.local/state/veilbox-test"},
+      {Step::SyncFolder, "home/.local/state"}};
   const struct {
     const char* what;
     std::function<void()> before;
@@ -124,28 +135,12 @@ TEST_F(StateFolderTest, FoldersMadeAreOwnerOnlyAndFlushedIntoTheFolderAbove) {
        [] {},
        022,
        "home/.local/state/veilbox-test",
-       {{Step::MakeFolder, "home/.local"},
-        {Step::SyncFolder, "home/.local"},
-        {Step::SyncFolder, "home"},
-        {Step::MakeFolder, "home/.local/state"},
-        {Step::SyncFolder, "home/.local/state"},
-        {Step::SyncFolder, "home/.local"},
-        {Step::MakeFolder, "home/.local/state/veilbox-test"},
-        {Step::SyncFolder, "home/.local/state/veilbox-test"},
-        {Step::SyncFolder, "home/.local/state"}}},
+       kEveryFolderMade},
       {"an empty HOME under a umask that takes the owner's write",
        [] {},
        0277,
        "home/.local/state/veilbox-test",
-       {{Step::MakeFolder, "home/.local"},
-        {Step::SyncFolder, "home/.local"},
-        {Step::SyncFolder, "home"},
-        {Step::MakeFolder, "home/.local/state"},
-        {Step::SyncFolder, "home/.local/state"},
-        {Step::SyncFolder, "home/.local"},
-        {Step::MakeFolder, "home/.local/state/veilbox-test"},
-        {Step::SyncFolder, "home/.local/state/veilbox-test"},
-        {Step::SyncFolder, "home/.local/state"}}},
+       kEveryFolderMade},
       {"HOME with .local/state",
        [&] {
          MakeFolder(At("home/.local"), 0755);
