@@ -110,20 +110,22 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
                      std::string_view reason) {
   const auto shown = [&](const std::string& path) {
     if (showPath) return showPath(path);
-    return path.empty() ? std::string("(no file named)") : path;
+    return path.empty() ? std::string(kNoFileNamed) : path;
+  };
+  // A path the front end has put in quotation marks of its own (the terminal's shell quoting,
+  // which marks where the name begins and ends) is not put in "..." as well.
+  const auto within = [&](const std::string& path) {
+    const std::string form = shown(path);
+    const bool quoted = form != path && (form.front() == '\'' || form.front() == '"');
+    return quoted ? form : "\"" + form + "\"";
   };
   const std::string br(lineBreak);
   std::string text;
   const KindText kind = TextOf(failure.kind);
   if (failure.kind == FailureKind::VolumeDoesNotExist) {
-    // A path the front end has changed it has quoted in a way of its own, which marks where the
-    // name begins and ends: it is not put in "..." as well.
-    const std::string path = shown(failure.path);
-    text = path == failure.path ? "Volume file \"" + path + "\" does not exist"
-                                : "Volume file " + path + " does not exist";
+    text = "Volume file " + within(failure.path) + " does not exist";
   } else if (failure.kind == FailureKind::VolumeIsFolder) {
-    const std::string path = shown(failure.path);
-    text = (path == failure.path ? "\"" + path + "\"" : path) + " is a folder, not a volume file";
+    text = within(failure.path) + " is a folder, not a volume file";
   } else if (kind.pathFollows) {
     text = kind.text + br + shown(failure.path);
   } else {
@@ -182,11 +184,12 @@ std::string Describe(const Warning& warning, std::string_view lineBreak, const S
   return {};
 }
 
-std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak) {
+std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak,
+                         const ShowPath& showPath) {
   std::string text;
   for (const Warning& warning : warnings) {
     if (!text.empty()) text += lineBreak;
-    text += Describe(warning, lineBreak);
+    text += Describe(warning, lineBreak, showPath);
   }
   return text;
 }

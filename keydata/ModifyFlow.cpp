@@ -7,9 +7,10 @@
 
 namespace keydata {
 
-std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak) {
-  return "The second key block of" + lineBreak + volumePath + lineBreak +
-         "will be overwritten. This cannot be undone.";
+std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak,
+                              const ShowPath& showPath) {
+  return "The second key block of" + lineBreak + (showPath ? showPath(volumePath) : volumePath) +
+         lineBreak + "will be overwritten. This cannot be undone.";
 }
 
 BackupSuggestion SuggestBackup(const std::string& volumePath) {
@@ -34,7 +35,9 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
   };
   PreparedRun run;
   Outcome prepared = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
-  if (!run.Notes().completedJournal.empty()) prompts.notify(CompletionNotice(volumePath));
+  if (!run.Notes().completedJournal.empty()) {
+    prompts.notify(CompletionNotice(volumePath, prompts.showPath));
+  }
   if (prepared) return fail(std::move(prepared));
   std::string backupPath;
   if (run.Irreversible()) {

@@ -6,6 +6,7 @@
 
 #include "ui/MessageDialog.hpp"
 #include "util/FileDialogPreset.hpp"
+#include "util/IsolatedPath.hpp"
 
 namespace ui {
 namespace {
@@ -26,7 +27,7 @@ void Show(QWidget* window, const QString& text, const QString& reason) {
 
 keydata::OverwriteChoice AskOverwrite(QWidget* window, const std::string& volumePath) {
   MessageDialog question(QApplication::applicationDisplayName(),
-                         FromNative(keydata::OverwriteQuestion(volumePath, "\n")),
+                         FromNative(keydata::OverwriteQuestion(volumePath, "\n", ShownPath)),
                          kOverwriteChoices, kCancelChoice, window);
   switch (question.Ask()) {
     case 0:
@@ -64,7 +65,7 @@ QString FinishedText(const std::string& backupPath) {
   QString text = QString::fromLatin1(keydata::kFinishedText);
   if (!backupPath.empty()) {
     text += QLatin1Char('\n') + QObject::tr("The key blocks as they were are saved in:") +
-            QLatin1Char('\n') + FromNative(backupPath);
+            QLatin1Char('\n') + FromNative(ShownPath(backupPath));
   }
   return text;
 }
@@ -73,19 +74,24 @@ void Report(QWidget* window, const keydata::ModifyReport& report) {
   using Ending = keydata::ModifyReport::Ending;
   if (report.ending == Ending::Failed && report.failure) {
     const keydata::Failure& failure = *report.failure;
-    Show(window, FromNative(keydata::Describe(failure, "\n")),
+    Show(window, FromNative(keydata::Describe(failure, "\n", ShownPath)),
          failure.reason ? FromLocale(failure.reason.message()) : QString());
   } else if (report.ending == Ending::Finished) {
     Show(window, FinishedText(report.backupPath),
-         FromLocale(keydata::WarningsText(report.warnings, "\n")));
+         FromLocale(keydata::WarningsText(report.warnings, "\n", ShownPath)));
   }
   // A cancelled run shows nothing: the user chose it.
 }
 
 }  // namespace
 
+std::string ShownPath(const std::string& path) {
+  return path.empty() ? std::string(keydata::kNoFileNamed) : util::IsolatedPath(path);
+}
+
 keydata::ModifyPrompts WindowPrompts(QWidget* window) {
   keydata::ModifyPrompts prompts;
+  prompts.showPath = ShownPath;
   prompts.askOverwrite = [window](const std::string& volumePath) {
     return AskOverwrite(window, volumePath);
   };

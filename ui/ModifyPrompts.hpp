@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStringList>
+#include <string>
 
 #include "keydata/FrontEndTexts.hpp"
 #include "keydata/ModifyFlow.hpp"
@@ -16,6 +17,10 @@ inline const QStringList kOverwriteChoices = {
     QString::fromUtf8(keydata::kBackUpAndOverwriteCaption),
     QString::fromUtf8(keydata::kOverwriteCaption), QString::fromUtf8(keydata::kCancelCaption)};
 inline constexpr int kCancelChoice = 2;
+
+// A path as every box of the window shows it (UTF-8): isolated (util::IsolatedPath), so that it
+// cannot reorder the words around it; a path left empty as keydata::kNoFileNamed.
+std::string ShownPath(const std::string& path);
 
 // Every box and dialog opens over `window`.
 keydata::ModifyPrompts WindowPrompts(QWidget* window);

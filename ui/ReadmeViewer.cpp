@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ModifyPrompts.hpp"
 #include "ui/MessageDialog.hpp"
 
 namespace ui {
@@ -114,8 +115,9 @@ void ShowReadme(QWidget* parent) {
   QString reason;
   if (!ReadText(path, text, reason)) {
     MessageDialog box(QApplication::applicationDisplayName(),
-                      QObject::tr("Unable to open the instructions:\n%1").arg(path), reason,
-                      parent);
+                      QObject::tr("Unable to open the instructions:\n%1")
+                          .arg(QString::fromStdString(ShownPath(path.toStdString()))),
+                      reason, parent);
     box.Ask();
     return;
   }

@@ -5,6 +5,7 @@
 #include "ReportBox.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/Owners.hpp"
+#include "util/IsolatedPath.hpp"
 #include "util/OwnVersion.hpp"
 #include "util/VersionText.hpp"
 
@@ -81,7 +82,8 @@ int ShowInstead(const StartRequest& request) {
                   BoxKind::Information);
       return 0;
     case Kind::UnknownArgument:
-      ShowMessage(nullptr, "Unknown argument: " + request.argument + "\r\n\r\n" + kHelp,
+      ShowMessage(nullptr,
+                  "Unknown argument: " + util::IsolatedPath(request.argument) + "\r\n\r\n" + kHelp,
                   BoxKind::Failure);
       return 2;
   }

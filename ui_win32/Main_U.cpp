@@ -88,6 +88,7 @@ keydata::KeyBlockAction SelectedAction(HWND dialog) {
 
 void pbModifyClick(HWND dialog) {
   keydata::ModifyPrompts prompts;
+  prompts.showPath = ShownPath;
   // That an interrupted run was completed first, in a box before this run goes on.
   prompts.notify = [dialog](const std::string& text) {
     ShowMessage(dialog, text, BoxKind::Information);

@@ -8,7 +8,7 @@ namespace ui_win32 {
 
 keydata::OverwriteChoice AskOverwrite(HWND owner, const std::string& volumePath) {
   const std::wstring question =
-      platform::ToUtf16Lossy(keydata::OverwriteQuestion(volumePath, "\r\n"));
+      platform::ToUtf16Lossy(keydata::OverwriteQuestion(volumePath, "\r\n", ShownPath));
   // Cancel as one of ours, so that all three answers read in the program's language.
   const std::wstring backUp = platform::ToUtf16Lossy(keydata::kBackUpAndOverwriteCaption);
   const std::wstring overwrite = platform::ToUtf16Lossy(keydata::kOverwriteCaption);

@@ -154,7 +154,8 @@ void ShowReadme(HWND owner) {
   const std::string path = ReadmePath();
   auto viewer = std::make_unique<Viewer>();
   if (const std::error_code error = ReadText(path, viewer->text)) {
-    ShowMessage(owner, "Unable to open README.TXT:\r\n" + path + "\r\n\r\n" + ReasonText(error),
+    ShowMessage(owner,
+                "Unable to open README.TXT:\r\n" + ShownPath(path) + "\r\n\r\n" + ReasonText(error),
                 BoxKind::Failure);
     return;
   }

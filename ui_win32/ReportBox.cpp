@@ -1,6 +1,7 @@
 #include "ReportBox.hpp"
 
 #include "platform/Utf16.hpp"
+#include "util/IsolatedPath.hpp"
 
 namespace ui_win32 {
 namespace {
@@ -8,12 +9,16 @@ namespace {
 constexpr char kApart[] = "\r\n\r\n";
 
 std::string FailureText(const keydata::Failure& failure) {
-  std::string text = keydata::Describe(failure, "\r\n");
+  std::string text = keydata::Describe(failure, "\r\n", ShownPath);
   if (failure.reason) text += kApart + ReasonText(failure.reason);
   return text;
 }
 
 }  // namespace
+
+std::string ShownPath(const std::string& path) {
+  return path.empty() ? std::string(keydata::kNoFileNamed) : util::IsolatedPath(path);
+}
 
 std::string ReasonText(const std::error_code& reason) {
   std::string text = reason.message();
@@ -36,9 +41,10 @@ void ShowReport(HWND owner, const keydata::ModifyReport& report) {
       return;
     case Ending::Finished:
       ShowMessage(owner,
-                  report.warnings.empty() ? std::string(keydata::kFinishedText)
-                                          : keydata::kFinishedText + std::string(kApart) +
-                                                keydata::WarningsText(report.warnings, "\r\n"),
+                  report.warnings.empty()
+                      ? std::string(keydata::kFinishedText)
+                      : keydata::kFinishedText + std::string(kApart) +
+                            keydata::WarningsText(report.warnings, "\r\n", ShownPath),
                   BoxKind::Information);
       return;
     case Ending::Failed:

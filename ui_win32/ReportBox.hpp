@@ -16,6 +16,10 @@ enum class BoxKind { Information, Failure };
 
 void ShowMessage(HWND owner, const std::string& text, BoxKind kind);
 
+// A path as every box of the window shows it (UTF-8): isolated (util::IsolatedPath), so that it
+// cannot reorder the words around it; a path left empty as keydata::kNoFileNamed.
+std::string ShownPath(const std::string& path);
+
 // The OS's reason as one line, without the line end some of its texts carry.
 std::string ReasonText(const std::error_code& reason);
 

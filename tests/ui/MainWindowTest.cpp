@@ -237,7 +237,8 @@ TEST_F(MainWindowTest, AccessKeysMoveTheFocus) {
 TEST_F(MainWindowTest, AltMAndEnterInEitherBoxRunModify) {
   const QString missing = QString::fromStdString(dir.File("missing.bxf"));
   Type("edVolFilename", missing);
-  const std::vector<QString> expected = {"Volume file \"" + missing + "\" does not exist"};
+  const std::vector<QString> expected = {"Volume file \"" + testsupport::Isolated(missing) +
+                                         "\" does not exist"};
 
   EXPECT_EQ(Texts(watcher.Run([&] { QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier); })),
             expected);
@@ -307,11 +308,13 @@ TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
   };
   const Case cases[] = {
       {"", "rbSwapKeyBlocks", "", "No volume file named", ""},
-      {folder, "rbSwapKeyBlocks", "", "\"" + folder + "\" is a folder, not a volume file", ""},
+      {folder, "rbSwapKeyBlocks", "",
+       "\"" + testsupport::Isolated(folder) + "\" is a folder, not a volume file", ""},
       {QString::fromStdString(volume), "rbRandomFromFile", "",
        "Unable to open file containing random data:\n(no file named)", "No such file or directory"},
       {QString::fromStdString(volume), "rbRandomFromFile", missingData,
-       "Unable to open file containing random data:\n" + missingData, "No such file or directory"},
+       "Unable to open file containing random data:\n" + testsupport::Isolated(missingData),
+       "No such file or directory"},
       {QString::fromStdString(small), "rbSwapKeyBlocks", "",
        "This is not a Veilbox volume - it's WAY too small!", ""},
       {QString::fromStdString(volume), "rbRandomFromFile", QString::fromStdString(smallData),
@@ -338,7 +341,8 @@ TEST_F(MainWindowTest, ModifyReportsEachFailureOnceAndNeverFinished) {
     QTest::mouseClick(Find<QRadioButton>("rbSwapKeyBlocks"), Qt::LeftButton);
     const auto shown = ClickModify();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Unable to open volume file:\n" + QString::fromStdString(volume));
+    EXPECT_EQ(shown[0].text, "Unable to open volume file:\n" +
+                                 testsupport::Isolated(QString::fromStdString(volume)));
     EXPECT_EQ(shown[0].reason, "in use by another program");
   }
   EXPECT_EQ(testsupport::ReadAll(volume), before);

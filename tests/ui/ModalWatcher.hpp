@@ -22,6 +22,10 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace testsupport {
 
+// A path without controls of its own as the boxes show it: between U+2068 FIRST STRONG ISOLATE
+// and U+2069 POP DIRECTIONAL ISOLATE.
+inline QString Isolated(const QString& path) { return QChar(0x2068) + path + QChar(0x2069); }
+
 struct ShownMessage {
   QString title;
   QString text;

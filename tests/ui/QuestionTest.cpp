@@ -91,7 +91,8 @@ TEST_F(QuestionTest, AsksWithTheVolumeOnItsOwnLineAndCancelIsTheSafeDefault) {
     });
     ASSERT_EQ(shown.size(), 1u) << "after Cancel nothing more is shown";
     EXPECT_EQ(shown[0].title, "Veilbox Key Data Swapper");
-    EXPECT_EQ(shown[0].text, "The second key block of\n" + QString::fromStdString(volume) +
+    EXPECT_EQ(shown[0].text, "The second key block of\n" +
+                                 testsupport::Isolated(QString::fromStdString(volume)) +
                                  "\nwill be overwritten. This cannot be undone.");
     EXPECT_EQ(shown[0].buttons,
               QStringList({"&Back Up and Overwrite\u2026", "&Overwrite", "Cancel"}));
@@ -148,7 +149,7 @@ TEST_F(QuestionTest, BackUpSavesTheKeyBlocksInTheVolumesFolderThenWrites) {
   EXPECT_FALSE(seen.asksToReplace) << "a name that exists is for the run to refuse";
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].text, "Finished.\nThe key blocks as they were are saved in:\n" +
-                               QString::fromStdString(backup))
+                               testsupport::Isolated(QString::fromStdString(backup)))
       << "where the backup is, beneath Finished.";
   EXPECT_EQ(shown[1].reason, "");
 
@@ -174,7 +175,8 @@ TEST_F(QuestionTest, BackupNameThatExistsIsRefusedAndKept) {
   const auto shown =
       Modify([](ui::MessageDialog&) { return kBackUp; }, QString::fromStdString(taken));
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].text, "Unable to create backup file:\n" + QString::fromStdString(taken));
+  EXPECT_EQ(shown[1].text, "Unable to create backup file:\n" +
+                               testsupport::Isolated(QString::fromStdString(taken)));
   EXPECT_EQ(shown[1].reason, "File exists");
   EXPECT_EQ(testsupport::ReadAll(taken), takenBefore);
   EXPECT_EQ(testsupport::ReadAll(volume), before);

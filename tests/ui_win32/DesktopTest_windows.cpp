@@ -125,7 +125,8 @@ TEST_F(DesktopTest, F1ShowsTheReadmeBesideTheProgram) {
     program.Click(ui_win32::IDC_pbModify);
     const std::vector<windowtest::Message> shownMeanwhile = program.Messages(1);
     ASSERT_EQ(shownMeanwhile.size(), 1u);
-    EXPECT_EQ(shownMeanwhile[0].text, L"Volume file \"typed meanwhile\" does not exist");
+    EXPECT_EQ(shownMeanwhile[0].text,
+              L"Volume file \"\u2068typed meanwhile\u2069\" does not exist");
     EXPECT_TRUE(::IsWindow(viewer));
 
     // Resizable: the text grows with it.
@@ -161,7 +162,8 @@ TEST_F(DesktopTest, HelpAndVersionOnTheCommandLineShowInsteadOfTheWindow) {
       {L"/?", usage, 0},
       {L"--help", usage, 0},
       {L"--version", L"veilbox-keydata-swapper " TEST_VERSION, 0},
-      {L"--frobnicate", L"Unknown argument: --frobnicate\r\n\r\n" + usage, 2},
+      {L"--frobnicate", L"Unknown argument: \u2068--frobnicate\u2069\r\n\r\n" + usage, 2},
+      {L"--x\u202Ey", L"Unknown argument: \u2068--x\u202Ey\u202C\u2069\r\n\r\n" + usage, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.argument));
@@ -267,7 +269,7 @@ TEST_F(DesktopTest, AVolumeNamedOnTheCommandLineIsPutInTheBoxAndNothingMore) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(::GetDlgItem(box, ui_win32::IDC_edVolFilename), nullptr) << "the window opened";
   const windowtest::Message message = windowtest::ReadMessage(box);
-  const std::wstring unknown = L"Unknown argument: other.bxf\r\n\r\nUsage:";
+  const std::wstring unknown = L"Unknown argument: \u2068other.bxf\u2069\r\n\r\nUsage:";
   EXPECT_EQ(message.text.substr(0, unknown.size()), unknown);
   EXPECT_EQ(message.icon, windowtest::MessageIcon::Error);
   program.Answer(box, IDOK);

@@ -31,6 +31,10 @@ using windowtest::Question;
 
 const std::wstring kFinished = L"Finished.";
 
+// A path without controls of its own as the boxes show it: between U+2068 FIRST STRONG ISOLATE
+// and U+2069 POP DIRECTIONAL ISOLATE.
+std::wstring Isolated(const std::wstring& path) { return L"\u2068" + path + L"\u2069"; }
+
 class ModifyTest : public testsupport::ModifierTest {
  protected:
   void SetUp() override {
@@ -121,7 +125,7 @@ TEST_F(ModifyTest, TheQuestionNamesTheVolumeAndDefaultsToCancel) {
   ASSERT_NE(dialog, nullptr);
   const Question question = windowtest::ReadQuestion(dialog);
   EXPECT_EQ(question.title, windowtest::kTitle);
-  EXPECT_EQ(question.text, L"The second key block of\r\n" + ToUtf16Lossy(volume) +
+  EXPECT_EQ(question.text, L"The second key block of\r\n" + Isolated(ToUtf16Lossy(volume)) +
                                L"\r\nwill be overwritten. This cannot be undone.");
   const std::map<int, std::wstring> answers = {
       {ui_win32::kBackUpAndOverwriteAnswer, L"&Back Up and Overwrite\u2026"},
@@ -241,7 +245,7 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
   const std::vector<Message> messages = program.Messages(1);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text,
-            L"Unable to create backup file:\r\n" + ToUtf16Lossy(taken) + L"\r\n\r\n" +
+            L"Unable to create backup file:\r\n" + Isolated(ToUtf16Lossy(taken)) + L"\r\n\r\n" +
                 ToUtf16Lossy(std::make_error_code(std::errc::file_exists).message()));
   EXPECT_EQ(ReadAll(taken), takenBefore);
   EXPECT_EQ(ReadAll(volume), before);
@@ -258,14 +262,19 @@ TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
   const Case cases[] = {
       {"no volume named", "", "", L"No volume file named"},
       {"a folder", dir.Path().string(), "",
-       L"\"" + dir.Path().wstring() + L"\" is a folder, not a volume file"},
+       L"\"" + Isolated(dir.Path().wstring()) + L"\" is a folder, not a volume file"},
       {"nothing there", missing, "",
-       L"Volume file \"" + ToUtf16Lossy(missing) + L"\" does not exist"},
+       L"Volume file \"" + Isolated(ToUtf16Lossy(missing)) + L"\" does not exist"},
+      // An override in the name is closed within the path's isolate, before the words after it.
+      {"an override in the name", dir.File("evil\u202Efdp.bxf"), "",
+       L"Volume file \"\u2068" + ToUtf16Lossy(dir.File("evil\u202Efdp.bxf")) +
+           L"\u202C\u2069\" does not exist"},
       {"no data file named", volume, "",
        L"Unable to open file containing random data:\r\n(no file named)\r\n\r\n" +
            ToUtf16Lossy(std::make_error_code(std::errc::no_such_file_or_directory).message())},
       {"a missing data file", volume, missing,
-       L"Unable to open file containing random data:\r\n" + ToUtf16Lossy(missing) + L"\r\n\r\n" +
+       L"Unable to open file containing random data:\r\n" + Isolated(ToUtf16Lossy(missing)) +
+           L"\r\n\r\n" +
            ToUtf16Lossy(std::make_error_code(std::errc::no_such_file_or_directory).message())},
   };
   Program program(dir.Path().string());

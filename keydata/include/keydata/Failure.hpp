@@ -76,13 +76,17 @@ inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_c
 // Empty when the operation succeeded.
 using Outcome = std::optional<Failure>;
 
-// How a front end shows a path: as it is, or quoted for a terminal. A path it changes it has
-// quoted, and a message that quotes the path within its text adds no quotation marks of its own.
+// How a front end shows a path: as it is, quoted for a terminal, or isolated for a window's box
+// (util::IsolatedPath). A path it puts in quotation marks of its own gets none from a message
+// that quotes the path within its text.
 using ShowPath = std::function<std::string(const std::string& path)>;
 
+// A path left empty, as the windows show it.
+inline constexpr char kNoFileNamed[] = "(no file named)";
+
 // The failure's message, the path laid out in it: after the fixed text on a line of its own
-// ("Unable to open volume file:" + lineBreak + path), where a path left empty reads "(no file
-// named)" unless `showPath` shows it; or quoted within it for a volume that does not exist or is a
+// ("Unable to open volume file:" + lineBreak + path), where a path left empty reads kNoFileNamed
+// unless `showPath` shows it; or quoted within it for a volume that does not exist or is a
 // folder. An unknown state adds what was kept and what the next run does; a backup kept
 // otherwise adds a line that names it. A `reason` given (the OS's, as text) goes on a line of its
 // own right after the text it belongs to, before what was kept.

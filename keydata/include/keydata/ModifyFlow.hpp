@@ -37,10 +37,11 @@ struct ModifyReport {
 // The texts the windows show, made here so both show the same words.
 inline constexpr char kFinishedText[] = "Finished.";
 // "The second key block of" + lineBreak + path + lineBreak + "will be overwritten. This cannot
-// be undone."
-std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak);
+// be undone.", the path as `showPath` shows it (as it is when unset).
+std::string OverwriteQuestion(const std::string& volumePath, const std::string& lineBreak,
+                              const ShowPath& showPath = {});
 
-// Every one must be set (asserted).
+// Every one but showPath must be set (asserted).
 struct ModifyPrompts {
   // Shows a notice and returns when the user has dismissed it: that an interrupted run on the
   // volume was completed from its journal, before this run goes on.
@@ -53,6 +54,8 @@ struct ModifyPrompts {
   std::function<std::optional<std::string>(const BackupSuggestion& suggestion)> chooseBackupPath;
   // Called once at the end; a Cancelled report is shown as nothing at all.
   std::function<void(const ModifyReport& report)> report;
+  // How the window shows a path in the notice; may be left unset (the path as it is, quoted).
+  ShowPath showPath;
 };
 
 // `volumePath` and `dataFilePath` exactly as typed.

@@ -41,7 +41,8 @@ std::string Describe(const Warning& warning, std::string_view lineBreak,
                      const ShowPath& showPath = {});
 
 // The warnings, one to a line, as a window shows them beneath "Finished."; empty for none.
-std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak);
+std::string WarningsText(const std::vector<Warning>& warnings, std::string_view lineBreak,
+                         const ShowPath& showPath = {});
 
 // "An interrupted run on <volume> has now been completed from its journal."
 std::string CompletionNotice(const std::string& volumePath, const ShowPath& showPath = {});
