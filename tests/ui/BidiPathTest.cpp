@@ -10,7 +10,9 @@
 #include <QTextLayout>
 #include <vector>
 
+#include "tests/keydata/JournalTexts.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
+#include "tests/keydata/StepTable.hpp"
 #include "tests/ui/ModalWatcher.hpp"
 #include "ui/Application.hpp"
 #include "ui/Main_U.hpp"
@@ -107,6 +109,29 @@ TEST_F(BidiPathTest, TheQuestionIsolatesTheVolume) {
   EXPECT_EQ(shown[0].text, "The second key block of\n" + kFsi + QString::fromStdString(volume) +
                                QChar(0x202C) + kPdi +
                                "\nwill be overwritten. This cannot be undone.");
+}
+
+TEST_F(BidiPathTest, TheJournalKeptAndTheNoticeOfItsCompletionIsolateTheirPaths) {
+  const std::string volume = MakeFile("evil\u202Efdp.bxf", 3 * keydata::MinimumVolumeSize);
+  const QString shownVolume = kFsi + QString::fromStdString(volume) + QChar(0x202C) + kPdi;
+  const QString shownJournal =
+      kFsi + QString::fromStdString(testsupport::JournalBeside(volume)) + QChar(0x202C) + kPdi;
+  window.findChild<QRadioButton*>("rbSwapKeyBlocks")->setChecked(true);
+  {
+    // The volume's flush fails after its writes: the way back is kept in the journal.
+    int seen = 0;
+    testsupport::ScopedFaultHook hook(
+        testsupport::FailOnce(testsupport::Step::Flush, 2, EIO, seen));
+    const auto shown = Modify(QString::fromStdString(volume));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith("Unable to write volume file:\n" + shownVolume + "\n"))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains("\n" + shownJournal + "\n")) << shown[0].text.toStdString();
+  }
+  const auto shown = Modify(QString::fromStdString(volume));
+  ASSERT_GE(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text,
+            "An interrupted run on " + shownVolume + " has now been completed from its journal.");
 }
 
 }  // namespace
