@@ -253,6 +253,7 @@ TEST_F(ModifyTest, ABackupNameThatIsTakenIsRefusedAndNothingWritten) {
 
 TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
   const std::string missing = dir.File("missing.dat");
+  const std::wstring evil = (dir.Path() / L"evil\u202Efdp.bxf").wstring();
   struct Case {
     const char* what;
     std::string volume;
@@ -266,9 +267,8 @@ TEST_F(ModifyTest, AFailureSaysWhyBeneathItsMessage) {
       {"nothing there", missing, "",
        L"Volume file \"" + Isolated(ToUtf16Lossy(missing)) + L"\" does not exist"},
       // An override in the name is closed within the path's isolate, before the words after it.
-      {"an override in the name", dir.File("evil\u202Efdp.bxf"), "",
-       L"Volume file \"\u2068" + ToUtf16Lossy(dir.File("evil\u202Efdp.bxf")) +
-           L"\u202C\u2069\" does not exist"},
+      {"an override in the name", platform::ToUtf8(evil), "",
+       L"Volume file \"\u2068" + evil + L"\u202C\u2069\" does not exist"},
       {"no data file named", volume, "",
        L"Unable to open file containing random data:\r\n(no file named)\r\n\r\n" +
            ToUtf16Lossy(std::make_error_code(std::errc::no_such_file_or_directory).message())},
