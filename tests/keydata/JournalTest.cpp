@@ -116,6 +116,10 @@ TEST_F(JournalTest, JournalIsFoundUnderAnyNameOfTheVolume) {
   for (const Reach reach : {Reach::Renamed, Reach::HardLink, Reach::ThroughLinkAfterRealName,
                             Reach::RealNameAfterLink}) {
     SCOPED_TRACE(static_cast<int>(reach));
+#if defined(_WIN32)
+    // Symbolic links need a privilege Windows gives few accounts (and wine none).
+    if (reach == Reach::ThroughLinkAfterRealName || reach == Reach::RealNameAfterLink) continue;
+#endif
     testsupport::TempDir place;
     const std::string real = place.File("volume.bxf");
     testsupport::WriteAll(real, before);
@@ -123,7 +127,9 @@ TEST_F(JournalTest, JournalIsFoundUnderAnyNameOfTheVolume) {
     const std::string linkFolder = place.File("links");
     std::filesystem::create_directory(linkFolder);
     const std::string link = linkFolder + "/link.bxf";
+#if !defined(_WIN32)
     std::filesystem::create_symlink(real, link);
+#endif
     const std::string first = reach == Reach::RealNameAfterLink ? link : real;
     {
       int seen = 0;
