@@ -63,9 +63,10 @@ JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identi
   std::string folder;
   if (!platform::StateFolderPath(kJournalProgram, folder)) {
     if (identity) places.toWrite.push_back(folder + kDelimiter + StateFolderName(*identity));
-    // Only a state folder no other account could have changed is read at all.
+    // Only a state folder no other account could have changed is read at all; a run that
+    // writes its journal does not look again.
     std::string checked, culprit;
-    if (!platform::CheckStateFolder(kJournalProgram, checked, culprit)) {
+    if (!identity && !platform::CheckStateFolder(kJournalProgram, checked, culprit)) {
       AddOnce(places.folders, checked + kDelimiter);
     }
   }

@@ -22,8 +22,8 @@ struct JournalPlaces {
   // was given and there is one).
   std::vector<std::string> toWrite;
   // Where journals are looked for: the folders of the volume's name as given and as the OS names
-  // it now, and the state folder if it is one to trust; each with its delimiter at the end
-  // ("" for the current folder).
+  // it now, and, when no `identity` is given (a run that looks), the state folder if it is one to
+  // trust; each with its delimiter at the end ("" for the current folder).
   std::vector<std::string> folders;
   // The names a journal of this volume has beside it: "<name>.kdjournal" for the name as given
   // and as the OS gives it.
