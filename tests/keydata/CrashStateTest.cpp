@@ -3,15 +3,26 @@
 // the program before it had a journal, replayed under the same model, are counted beside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "keydata/Backup.hpp"
 #include "tests/keydata/CrashModel.hpp"
 #include "tests/keydata/JournalTexts.hpp"
 #include "tests/keydata/ModifierFixture.hpp"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/LoopDevice.hpp"
+#include "tests/support/Process.hpp"
+#endif
 
 namespace {
 
@@ -233,5 +244,184 @@ TEST_P(CrashDuringCompletionTest, IsCompletedByTheRunAfter) {
 
 INSTANTIATE_TEST_SUITE_P(CommandsThatWriteBoth, CrashDuringCompletionTest,
                          ::testing::Values(kCommands[0], kCommands[1], kCommands[6]), TestName);
+
+#if !defined(_WIN32)
+// A run whose journal goes to a state folder it makes: the program's folder in XDG_STATE_HOME,
+// and XDG_STATE_HOME too where it is not made yet, each a name that lasts only once the folder
+// above is flushed. Every crash state of the volume and of both folders is laid down, and
+// the next run, told the laid state folder, must leave the volume as before or as after.
+struct Place {
+  const char* name;
+  // A block device, whose journal always goes there; else a file in a folder the run may not
+  // write.
+  bool device;
+  // XDG_STATE_HOME made by the run too, not only the program's folder in it.
+  bool homeMade;
+};
+
+const Place kPlaces[] = {
+    {"a block device", true, false},
+    {"a block device, XDG_STATE_HOME made too", true, true},
+    {"a file in a folder it may not write", false, false},
+    {"a file in a folder it may not write, XDG_STATE_HOME made too", false, true},
+};
+
+void PrintTo(const Place& place, std::ostream* out) { *out << place.name; }
+
+std::string PlaceName(const ::testing::TestParamInfo<Place>& param) {
+  return std::string(param.param.device ? "BlockDevice" : "FileInAFolderItMayNotWrite") +
+         (param.param.homeMade ? "StateHomeMade" : "");
+}
+
+constexpr uid_t kNobody = 65534;  // as DropRoot gives up root for
+constexpr std::size_t kDeviceSize = 16384;
+
+// An environment variable set for a while, then put back as it was.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class StateFolderCrashTest : public ::testing::TestWithParam<Place> {
+ protected:
+  void SetUp() override {
+    if (GetParam().device) {
+      if (::geteuid() != 0) GTEST_SKIP() << "making a loop device needs root";
+      const std::string backing = backingDir_.File("device.img");
+      testsupport::WriteAll(backing, testsupport::Pattern(kDeviceSize, 11));
+      device_.emplace(backing);
+      if (device_->Path().empty()) {
+        GTEST_SKIP() << "no loop device could be made: " << device_->Error();
+      }
+      volume_ = device_->Path();
+    } else {
+      std::filesystem::create_directory(dir_.Path() / "volume");
+      volume_ = (dir_.Path() / "volume" / "volume.bxf").string();
+      testsupport::WriteAll(volume_, testsupport::Pattern(2 * keydata::MinimumVolumeSize, 1));
+    }
+    if (!GetParam().homeMade) {
+      const std::string home = StateHome(dir_.Path());
+      ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+      // The user's own, as a file's run is made by an ordinary user.
+      if (::geteuid() == 0 && !GetParam().device) {
+        ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+      }
+    }
+    before_ = ReadAll(volume_);
+  }
+
+  // Swaps, with the state folder under the test's own folder, recording the run's changes. A
+  // file's run is made as an ordinary user (DropRoot, in a child), for whom the folder's mode
+  // holds; root would write there all the same.
+  std::vector<Change> Record() {
+    const ScopedVariable state("XDG_STATE_HOME", StateHome(dir_.Path()));
+    if (GetParam().device) {
+      testsupport::ChangeRecorder recorder;
+      EXPECT_EQ(testsupport::Message(testsupport::Run(volume_)), "(success)");
+      return recorder.Changes();
+    }
+    const std::string folder = dir_.File("volume");
+    testsupport::TempDir exchange;
+    if (::geteuid() == 0) {
+      for (const std::string& path :
+           {dir_.Path().string(), folder, volume_, exchange.Path().string()}) {
+        EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+      }
+    }
+    EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::string out = exchange.File("changes");
+    const int status = testsupport::RunInChild([&] {
+      if (!testsupport::DropRoot()) return 125;
+      std::vector<Change> changes;
+      keydata::Outcome failure;
+      {
+        testsupport::ChangeRecorder recorder;
+        failure = testsupport::Run(volume_);
+        changes = recorder.Changes();
+      }
+      if (failure) {
+        std::cerr << testsupport::Message(failure) << "\n";
+        return 1;
+      }
+      testsupport::WriteAll(out, testsupport::EncodeChanges(changes));
+      return 0;
+    });
+    EXPECT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(status, 0);
+    return std::filesystem::exists(out) ? testsupport::DecodeChanges(ReadAll(out))
+                                        : std::vector<Change>{};
+  }
+
+  static std::string StateHome(const std::filesystem::path& root) {
+    return (root / "state").string();
+  }
+
+  testsupport::TempDir dir_;  // the state home's folder, and a file's volume folder
+  testsupport::TempDir backingDir_;
+  std::optional<testsupport::LoopDevice> device_;
+  std::string volume_;
+  Bytes before_;
+};
+
+TEST_P(StateFolderCrashTest, EveryCrashStateEndsAsBeforeOrAsAfter) {
+  const std::string root = dir_.Path().string();
+  testsupport::FolderSnapshot start = testsupport::Snapshot(root);
+  if (GetParam().device) testsupport::Track(start, volume_);
+  const std::vector<Change> changes = Record();
+  const Bytes after = ReadAll(volume_);
+  ASSERT_NE(after, before_);
+  const std::filesystem::path stateFolder =
+      std::filesystem::path(StateHome(dir_.Path())) / "veilbox-keydata";
+  ASSERT_TRUE(std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
+    return change.step == Step::Link &&
+           std::filesystem::path(change.path).parent_path() == stateFolder;
+  })) << "the journal went to the state folder the run made";
+
+  const std::set<DiskState> states = testsupport::CrashStates(start, changes);
+  int neither = 0;
+  std::string first;  // the names of the first state that ends as neither
+  for (const DiskState& state : states) {
+    testsupport::TempDir place;
+    testsupport::LayDown(state, place.Path().string(), root);
+    const std::string laid =
+        GetParam().device ? volume_ : (place.Path() / "volume" / "volume.bxf").string();
+    {
+      const ScopedVariable laidState("XDG_STATE_HOME", StateHome(place.Path()));
+      keydata::RunNotes notes;
+      EXPECT_EQ(testsupport::Message(testsupport::Recover(laid, notes)), "(success)");
+    }
+    const Bytes now = ReadAll(laid);
+    if (now != before_ && now != after && neither++ == 0) {
+      for (const auto& [name, bytes] : state) first += " " + name;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(place.Path())) {
+      EXPECT_FALSE(entry.path().string().ends_with(".kdjournal")) << entry.path();
+    }
+  }
+  EXPECT_EQ(neither, 0) << "the first such state holds:" << first;
+  std::cout << "[ crashes  ] swap on " << GetParam().name
+            << ", its journal in a state folder the run makes: " << states.size()
+            << " crash states, " << neither << " neither before nor after the next run\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalInAStateFolderMade, StateFolderCrashTest,
+                         ::testing::ValuesIn(kPlaces), PlaceName);
+#endif
 
 }  // namespace
