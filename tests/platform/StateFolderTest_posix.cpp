@@ -131,16 +131,9 @@ TEST_F(StateFolderTest, FoldersMadeAreOwnerOnlyAndFlushedIntoTheFolderAbove) {
     std::string expected;
     std::vector<std::pair<Step, std::string>> changes;
   } cases[] = {
-      {"an empty HOME",
-       [] {},
-       022,
-       "home/.local/state/veilbox-test",
-       kEveryFolderMade},
-      {"an empty HOME under a umask that takes the owner's write",
-       [] {},
-       0277,
-       "home/.local/state/veilbox-test",
-       kEveryFolderMade},
+      {"an empty HOME", [] {}, 022, "home/.local/state/veilbox-test", kEveryFolderMade},
+      {"an empty HOME under a umask that takes the owner's write", [] {}, 0277,
+       "home/.local/state/veilbox-test", kEveryFolderMade},
       {"HOME with .local/state",
        [&] {
          MakeFolder(At("home/.local"), 0755);
