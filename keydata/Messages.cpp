@@ -104,9 +104,10 @@ KindText TextOf(FailureKind kind) {
     case FailureKind::JournalPending:
       return {"An interrupted run on this volume is still to be completed from its journal:", true};
     case FailureKind::NoPlaceForJournal:
-      return {"There is no place for this run's journal: a disk's journal goes in your state "
-              "folder, and there is none. Nothing was written",
-              false};
+      return {
+          "There is no place for this run's journal: a disk's journal goes in your state "
+          "folder, and there is none. Nothing was written",
+          false};
     case FailureKind::NoPendingJournal:
       return {"No interrupted run is pending on this volume: there is nothing to complete", false};
   }
