@@ -38,11 +38,17 @@ chmod 711 "$work"
 builder=veilbox-build
 made_builder=0
 installed=0  # whether a step installed packages, which a failure would leave
+# Whether dpkg has anything of the package: installed, unpacked or its configuration files.
+present() {  # package
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) || return 1
+  [ -n "$status" ] && [ "$status" != not-installed ]
+}
 cleanup() {
   local package
   if [ "$installed" -eq 1 ]; then
     for package in "$cli" "$window" "$cli-dbgsym" "$window-dbgsym"; do
-      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed || continue
+      present "$package" || continue
       flock /tmp/apt.lock apt-get purge -y -qq "$package" >/dev/null 2>&1 || true
     done
   fi
@@ -323,7 +329,7 @@ record_paths() {  # paths-file existed-file deb...
 ensure_nothing_installed() {
   local package
   for package in "$cli" "$window" "$cli-dbgsym" "$window-dbgsym"; do
-    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed; then
+    if present "$package"; then
       echo "$package is installed already; remove it first" >&2
       exit 1
     fi
