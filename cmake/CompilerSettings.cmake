@@ -15,8 +15,8 @@ if(VEILBOX_WARNINGS_AS_ERRORS)
   target_compile_options(veilbox_settings INTERFACE -Werror)
 endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  # A shared library is recorded only where a program uses it: the window, which computes no
-  # fingerprint, does not load the hash library the core links.
+  # A shared library is recorded only where a program uses it. Both programs use the hash
+  # library the core links (Nettle: the journal's checksums, the fingerprints), the window Qt too.
   target_link_options(veilbox_settings INTERFACE -Wl,--as-needed)
 endif()
 

@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages_for() {
   case "$1" in
-    build) echo "cmake g++ make pkg-config binutils nlohmann-json3-dev libcli11-dev qt6-base-dev libgl-dev nettle-dev librsvg2-bin" ;;
+    build) echo "cmake g++ make pkg-config binutils nlohmann-json3-dev libcli11-dev qt6-base-dev nettle-dev librsvg2-bin" ;;
     test) echo "libgtest-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream groff-base mount e2fsprogs dosfstools fusefat fuse3 bash-completion zsh fish strace xvfb x11-utils dbus-daemon at-spi2-core python3-pyatspi shared-mime-info libglib2.0-bin python3-fusepy" ;;
     run) echo "fonts-liberation qt6-wayland" ;;
-    package) echo "dpkg-dev debhelper file lintian devscripts faketime man-db" ;;
+    package) echo "dpkg-dev debhelper file lintian devscripts faketime man-db xz-utils autopkgtest xauth xdotool" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     format) echo "clang-format" ;;
     windows) echo "cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 wine32:i386 libcli11-dev nlohmann-json3-dev googletest xvfb x11-utils nsis osslsigncode openssl faketime xdotool imagemagick librsvg2-bin icoutils" ;;

@@ -119,10 +119,11 @@ TEST_F(CommandLineTest, RefusalsGiveTheirReasonOnALineOfItsOwn) {
   std::filesystem::create_directory(closed);
   const std::string hidden = (closed / "volume.bxf").string();
   testsupport::WriteAll(hidden, testsupport::Pattern(keydata::MinimumVolumeSize, 4));
-  ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(closed.c_str(), 0), 0);  // its owner, if not root, kept out too
   result = testsupport::RunProcessUnprivileged({program, "swap", hidden});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, openMessage(hidden, "Permission denied"));
+  ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);  // for the folder's removal
 
   std::string longPath = dir.Path().string();
   while (longPath.size() < 4096) longPath += "/" + std::string(200, 'd');

@@ -372,7 +372,8 @@ TEST_F(JournalTest, FolderThatCannotBeWrittenSendsTheJournalToTheStateFolder) {
       ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
     }
   }
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  // Read-only for its owner too, who is the child where the test is not run as root.
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
   const int status = testsupport::RunInChild([&] {
     if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
@@ -400,6 +401,7 @@ TEST_F(JournalTest, FolderThatCannotBeWrittenSendsTheJournalToTheStateFolder) {
     if (testsupport::Recover(volume, notes) || notes.completedJournal != inState) return 8;
     return std::filesystem::exists(inState) ? 9 : 0;
   });
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // for the folder's removal
   if (status == 3) GTEST_SKIP() << "needs an account without root's reach";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadAll(volume), Swapped());
