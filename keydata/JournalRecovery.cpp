@@ -75,7 +75,8 @@ Outcome ReadCandidate(const VolumeSession& volume, const std::string& path, Cont
 // Whether the journal was made for this volume: by what outlasts a rename, a second name and a
 // restart. A file by its inode and the bytes between its key blocks, on its device or file
 // system (or, for a journal beside it, on the file system they share now); a disk by those bytes
-// and its size. An older journal by device and inode.
+// and its size (so a byte-for-byte copy of a disk, of the same size, is taken for the disk: no
+// identity of a disk's own is readable by every account). An older journal by device and inode.
 bool MadeFor(const JournalRecord& record, const VolumeIdentity& volume, platform::FileId journal) {
   if (record.version < 2) return !volume.blockDevice && record.volume.id == volume.id;
   const VolumeIdentity& made = record.volume;
