@@ -85,7 +85,7 @@ std::vector<Released> ReleaseLeftovers(const std::filesystem::path& temp) {
     // Removing what a mount still holds would remove what is in the mounted file system.
     const std::vector<std::string> mounted = MountsUnder(claimed);
     if (mounted.empty()) {
-      std::filesystem::remove_all(claimed, error);
+      RemoveTree(claimed, error);
       if (error) released.kept = claimed.string() + " (" + error.message() + ")";
     } else {
       released.kept = claimed.string() + ", still mounted: " + mounted.front();

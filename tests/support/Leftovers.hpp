@@ -36,7 +36,7 @@ std::vector<Released> ReleaseLeftovers(const std::filesystem::path& temp);
 
 // The OS's part. Whether the process "PID-START" names still runs; the mounts at or under
 // `folder`, deepest first, and their unmounting; the loop devices and the files they are over,
-// and their detaching (none on Windows).
+// and their detaching (none on Windows); the removal of a folder.
 bool Runs(const std::string& identity);
 bool OwnedByThisAccount(const std::filesystem::path& folder);
 std::vector<std::string> MountsUnder(const std::filesystem::path& folder);
@@ -47,5 +47,8 @@ struct LoopDevice {
 };
 std::vector<LoopDevice> LoopDevices();
 bool Detach(const std::string& node);
+// Removes `folder` and all in it, links as links, paths longer than MAX_PATH too (which
+// MinGW's remove_all does not reach).
+void RemoveTree(const std::filesystem::path& folder, std::error_code& error);
 
 }  // namespace testsupport

@@ -113,4 +113,8 @@ bool Detach(const std::string& node) {
   return detached;
 }
 
+void RemoveTree(const std::filesystem::path& folder, std::error_code& error) {
+  std::filesystem::remove_all(folder, error);
+}
+
 }  // namespace testsupport

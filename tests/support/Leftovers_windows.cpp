@@ -42,4 +42,38 @@ void Unmount(const std::filesystem::path&, Released&) {}
 std::vector<LoopDevice> LoopDevices() { return {}; }
 bool Detach(const std::string&) { return false; }
 
+void RemoveTree(const std::filesystem::path& folder, std::error_code& error) {
+  error.clear();
+  const std::wstring path =
+      folder.wstring().rfind(L"\\\\?\\", 0) == 0
+          ? folder.wstring()
+          : L"\\\\?\\" + std::filesystem::absolute(folder).make_preferred().wstring();
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      const DWORD attributes = found.dwFileAttributes;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        RemoveTree(child, error);
+      } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::RemoveDirectoryW(child.c_str());  // a link to a folder: the link alone
+      } else {
+        ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(child.c_str());
+      }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  if (!::RemoveDirectoryW(path.c_str())) {
+    const DWORD reason = ::GetLastError();
+    if (reason != ERROR_FILE_NOT_FOUND && !error) {
+      error = std::error_code(static_cast<int>(reason), std::system_category());
+    }
+  }
+}
+
 }  // namespace testsupport

@@ -31,7 +31,7 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  RemoveTree(path_, ignored);
 }
 
 }  // namespace testsupport
