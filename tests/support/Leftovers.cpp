@@ -82,6 +82,13 @@ std::vector<Released> ReleaseLeftovers(const std::filesystem::path& temp) {
     Released released{folder, {}, {}, {}};
     Unmount(claimed, released);
     DetachLoopDevices(claimed, released);
+    // Said under the folder's own name, not the one it was claimed by.
+    for (auto* said : {&released.unmounted, &released.detached}) {
+      for (std::string& line : *said) {
+        const std::size_t at = line.find(claimed.string());
+        if (at != std::string::npos) line.replace(at, claimed.string().size(), folder.string());
+      }
+    }
     // Removing what a mount still holds would remove what is in the mounted file system.
     const std::vector<std::string> mounted = MountsUnder(claimed);
     if (mounted.empty()) {

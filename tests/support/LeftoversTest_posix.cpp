@@ -102,14 +102,13 @@ TEST_F(LeftoversTest, KilledTestsFolderMountAndLoopDeviceAreReleased) {
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(fs::directory_iterator(temp.Path()), fs::directory_iterator()) << "a folder was kept";
   if (mounted == "1") {
-    ASSERT_EQ(released[0].unmounted.size(), 1u);
-    EXPECT_EQ(fs::path(released[0].unmounted[0]).filename(), "fat");
+    EXPECT_EQ(released[0].unmounted, std::vector<std::string>{folder + "/fat"});
   } else {
     std::cout << "no FAT mount could be made here: released without one\n";
   }
   if (!loop.empty()) {
-    ASSERT_EQ(released[0].detached.size(), 1u);
-    EXPECT_EQ(released[0].detached[0].substr(0, loop.size() + 1), loop + " ");
+    EXPECT_EQ(released[0].detached,
+              std::vector<std::string>{loop + " (over " + folder + "/device.img)"});
   }
   EXPECT_EQ(testsupport::MountsUnder(temp.Path()), std::vector<std::string>{});
   EXPECT_EQ(LoopDevicesOver(temp.Path()), std::vector<std::string>{});
