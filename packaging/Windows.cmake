@@ -17,8 +17,11 @@ function(veilbox_windows_text source name)
 endfunction()
 
 # README.TXT as a Windows user reads it: its opening, then the sections headed "ON WINDOWS:", then
-# the others, without those headed "ON LINUX:". Two empty lines part its sections, each headed by
-# a line underlined with dashes; a section that is not is an error, not a guess.
+# the others, without those headed "ON LINUX:" and without their paragraphs that begin "On Linux"
+# (with the paragraphs indented deeper that follow one: its examples), where a paragraph that
+# begins "On Windows" says the same for Windows. Two empty lines part its sections, each headed
+# by a line underlined with dashes; a section that is not is an error, not a guess. One empty
+# line parts paragraphs.
 function(veilbox_windows_readme text out)
   # A CMake list parts its items at ";" and keeps "[...]" whole: neither may act on the text.
   string(ASCII 1 semicolon)
@@ -44,6 +47,7 @@ function(veilbox_windows_readme text out)
     if(section MATCHES "^ON WINDOWS: ")
       list(APPEND windows "${section}")
     elseif(NOT section MATCHES "^ON LINUX: ")
+      veilbox_windows_paragraphs("${section}" section)
       list(APPEND common "${section}")
     endif()
   endforeach()
@@ -55,6 +59,29 @@ function(veilbox_windows_readme text out)
   string(REPLACE "${open}" "[" text "${text}")
   string(REPLACE "${close}" "]" text "${text}")
   set(${out} "${text}\n" PARENT_SCOPE)
+endfunction()
+
+# A shared section of README.TXT (as veilbox_windows_readme has it, its ";" hidden) without its
+# paragraphs for Linux alone.
+function(veilbox_windows_paragraphs section out)
+  string(REPLACE "\n\n" ";" paragraphs "${section}")
+  set(kept "")
+  set(dropped -1)  # the indent of the paragraph for Linux being left out, -1 when none
+  foreach(paragraph IN LISTS paragraphs)
+    string(REGEX REPLACE "[^ ].*" "" indent "${paragraph}")
+    string(LENGTH "${indent}" indent)
+    if(dropped GREATER_EQUAL 0 AND indent GREATER dropped)
+      continue()
+    endif()
+    set(dropped -1)
+    if(paragraph MATCHES "^ *On Linux[,:] ")
+      set(dropped ${indent})
+    else()
+      list(APPEND kept "${paragraph}")
+    endif()
+  endforeach()
+  list(JOIN kept "\n\n" section)
+  set(${out} "${section}" PARENT_SCOPE)
 endfunction()
 
 veilbox_windows_text(${PROJECT_SOURCE_DIR}/README.TXT README.TXT)

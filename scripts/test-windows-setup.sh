@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Signs the Windows packages with a throwaway certificate made here and checks every signature;
-# then installs the setup program under wine as a user would, silently, into a fresh prefix, and
+# Signs the Windows packages with a throwaway certificate made here and checks every signature,
+# the NSIS plugins' inside the setup program and the uninstaller too; then installs the setup program under wine as a user would, silently, into a fresh prefix, and
 # checks what it does with what is installed already: for the machine (runs both programs from
 # the installed folder: the command-line tool swaps a volume and swaps it back, the window opens
 # and closes), the same version again (a repair), the current user's scope (replaces the
 # machine's install), an older version built here (refused, then allowed with /AllowDowngrade),
-# the newer one over it, and a silent uninstall that has finished when it returns, with no file
-# and no registry key of ours left. Needs an X display for the window and the question
+# the newer one over it (whose uninstall of the older keeps the user's journals), and a silent
+# uninstall that has finished when it returns, with no file, no empty journal folder and no
+# registry key of ours left. Needs an X display for the window and the question
 # (scripts/test-windows.sh starts one).
 # Usage: scripts/test-windows-setup.sh BUILD_DIR
 set -euo pipefail
@@ -54,6 +55,20 @@ check_signature() {
   echo "$(basename "$file"): $(grep -m1 '^Calculated message digest' <<<"$out" | tr -s ' '); $(grep '^Signature verification' <<<"$out")"
 }
 check_signature "$setup"
+# The NSIS plugins a setup program or an uninstaller unpacks into $PLUGINSDIR and loads as it
+# runs, read out of the program by 7z, which unpacks NSIS's format: each signed, and those the
+# script calls among them.
+check_plugins() {
+  local program=$1 out=$work/plugins-$RANDOM plugin
+  shift
+  7z x -y -o"$out" "$program" '$PLUGINSDIR/*.dll' >"$work/out" 2>&1 ||
+    fail "7z could not read $(basename "$program"): $(cat "$work/out")"
+  for plugin in "$@"; do
+    [ -f "$out/\$PLUGINSDIR/$plugin" ] || fail "$(basename "$program") holds no $plugin"
+  done
+  for plugin in "$out"/\$PLUGINSDIR/*.dll; do check_signature "$plugin"; done
+}
+check_plugins "$setup" System.dll UserInfo.dll nsDialogs.dll
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip")
 for program in "$work"/unzipped/*/*.exe; do check_signature "$program"; done
@@ -184,6 +199,7 @@ folder='C:\Apps\Veilbox-Keys'
 run_setup 0 "$setup" /AllUsers /AddToPath "/D=$folder"
 check_installed system "$folder" "$version"
 check_signature "$(unix_path "$folder")/Uninstall.exe"
+check_plugins "$(unix_path "$folder")/Uninstall.exe" UserInfo.dll
 check_signature "$(unix_path "$folder")/veilbox-keydata.exe"
 # README.TXT as built for Windows: the Windows sections first, none for Linux.
 readme=$(tr -d '\r' <"$(unix_path "$folder")/README.TXT")
@@ -239,8 +255,18 @@ wait "$interactive" || status=$?
 check_installed user "$user_folder" "$version"
 run_setup 0 "$older_setup" /CurrentUser /AllowDowngrade
 check_installed user "$user_folder" "$older"
+# The journals the programs keep in the user's %LOCALAPPDATA%\veilbox-keydata, where a volume's
+# folder cannot be written, outlive the uninstall that an upgrade runs, the folder with them;
+# emptied, the folder goes with the final uninstall (remove_checked finds what is left).
+journals=$(unix_path "$("$wine" cmd /c echo %LOCALAPPDATA% | tr -d '\r')\veilbox-keydata")
+mkdir -p "$journals"
+echo journal >"$journals/0123-4567.kdjournal"
+echo damaged >"$journals/89ab-cdef.kdjournal-damaged"
 run_setup 0 "$setup" /CurrentUser
 check_installed user "$user_folder" "$version"
+[ "$(cat "$journals/0123-4567.kdjournal" "$journals/89ab-cdef.kdjournal-damaged" 2>&1)" = \
+  "$(printf 'journal\ndamaged')" ] || fail "the uninstall did not keep the journals: $(ls -A "$journals" 2>&1)"
+rm "$journals"/*
 [ "$(user_path)" = "C:\\Tools;$user_folder" ] || fail "after the upgrade the user's PATH is \"$(user_path)\""
 
 remove_checked "$user_folder"

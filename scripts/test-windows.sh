@@ -37,6 +37,14 @@ trap '"$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EX
 "$wine" wineboot -u >/dev/null 2>&1
 "$wineserver" -w
 ctest --preset windows --parallel "$jobs"
+# The tests' folders are gone with them, those with paths past MAX_PATH too (the first folder a
+# test makes releases what killed tests left before: tests/support/Leftovers.hpp).
+left=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -path '*/Temp/vbtest-*' | head -5)
+if [ -n "$left" ]; then
+  echo "the Windows tests left their folders behind:" >&2
+  echo "$left" >&2
+  exit 1
+fi
 
 rm -f "$build_dir"/*.zip "$build_dir"/*-setup.exe
 (cd "$build_dir" && cpack)

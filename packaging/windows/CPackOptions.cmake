@@ -13,10 +13,13 @@ if(CPACK_GENERATOR STREQUAL "NSIS")
 endif()
 
 # The staged files get the release's time (SOURCE_DATE_EPOCH) and, when scripts/sign-windows.sh
-# runs CPack, the programs are signed before they are packed.
+# runs CPack, the programs and the setup program's plugins are signed before they are packed.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PrepareStaged.cmake)
 set(CPACK_VEILBOX_SIGN_COMMANDS "")
 if(DEFINED ENV{VEILBOX_SIGN_SCRIPT})
   set(sign "'\"$ENV{VEILBOX_SIGN_SCRIPT}\" --file \"%1\"' = 0")
   set(CPACK_VEILBOX_SIGN_COMMANDS "!uninstfinalize ${sign}\n!finalize ${sign}")
+  # The NSIS plugins that the setup program and the uninstaller unpack and load as they run come
+  # from signed copies, which PrepareStaged.cmake makes in this folder of the package's own.
+  set(CPACK_VEILBOX_SIGNED_PLUGINS signed-plugins)
 endif()

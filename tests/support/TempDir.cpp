@@ -1,17 +1,26 @@
 #include "tests/support/TempDir.hpp"
 
+#include <iostream>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "tests/support/Leftovers.hpp"
+
 namespace testsupport {
 
 TempDir::TempDir() {
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  static std::once_flag released;
+  std::call_once(released, [&] {
+    for (const Released& folder : ReleaseLeftovers(temp)) std::cerr << Describe(folder) << '\n';
+  });
   // A name nobody else has, made by create_directory, which fails for one that exists.
   std::random_device random;
+  const std::string prefix = "vbtest-" + OwnIdentity() + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() / ("vbtest-" + std::to_string(random()));
+    const std::filesystem::path candidate = temp / (prefix + std::to_string(random()));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
       return;
@@ -22,7 +31,7 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  RemoveTree(path_, ignored);
 }
 
 }  // namespace testsupport

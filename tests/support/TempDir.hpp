@@ -1,4 +1,6 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// Its name carries this process's identity (Leftovers.hpp): the first one a process makes
+// releases first what tests killed before have left, and says so on standard error.
 #pragma once
 
 #include <filesystem>

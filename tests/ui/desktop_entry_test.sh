@@ -27,8 +27,16 @@ cp "$volume" "$work/before"
 
 type=$(gio info -a standard::content-type "$volume" | sed -n 's/^ *standard::content-type: //p')
 [ "$type" = application/x-veilbox-volume ] || fail "a .bxf file is of type '$type'"
-gio mime application/x-veilbox-volume | grep -q "^Default application.*: org.veilbox.KeyDataSwapper.desktop$" ||
-  fail "the window is not the application for volumes: $(gio mime application/x-veilbox-volume)"
+# GLib answers from the caches just written, and under load its first answer has named no
+# application where the next one named the window: asked again until it does, for up to 20 s.
+default=
+for _ in $(seq 200); do
+  default=$(gio mime application/x-veilbox-volume 2>&1 || true)
+  grep -q "^Default application.*: org.veilbox.KeyDataSwapper.desktop$" <<<"$default" && break
+  sleep 0.1
+done
+grep -q "^Default application.*: org.veilbox.KeyDataSwapper.desktop$" <<<"$default" ||
+  fail "the window is not the application for volumes after 20 s: $default"
 
 # A launcher that follows the desktop entry format passes a file only for a field code (GLib's
 # appends it anyway), and %f passes one local path: what the window takes.

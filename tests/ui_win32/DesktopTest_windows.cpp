@@ -152,7 +152,7 @@ TEST_F(DesktopTest, F1ShowsTheReadmeBesideTheProgram) {
 }
 
 TEST_F(DesktopTest, HelpAndVersionOnTheCommandLineShowInsteadOfTheWindow) {
-  const std::wstring usage = L"Usage: veilbox-keydata-swapper [OPTION]";
+  const std::wstring usage = L"Usage:\r\nveilbox-keydata-swapper [OPTION] [VOLUME]\r\n";
   struct Case {
     std::wstring argument;
     std::wstring beginning;  // of the box's text
@@ -174,6 +174,7 @@ TEST_F(DesktopTest, HelpAndVersionOnTheCommandLineShowInsteadOfTheWindow) {
     const windowtest::Message message = windowtest::ReadMessage(box);
     EXPECT_EQ(message.title, windowtest::kTitle);
     EXPECT_EQ(message.text.substr(0, c.beginning.size()), c.beginning);
+    EXPECT_EQ(windowtest::LineTooWide(box), L"") << "a line the box wraps";
     program.Answer(box, IDOK);
     EXPECT_EQ(program.WaitForExit(), c.status);
   }

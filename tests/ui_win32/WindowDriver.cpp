@@ -1,5 +1,6 @@
 #include "tests/ui_win32/WindowDriver.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -96,8 +97,8 @@ HWND ChildWithText(HWND parent, const std::wstring& text) {
   return search.found;
 }
 
-HWND WaitFor(const std::function<HWND()>& find) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+HWND WaitFor(const std::function<HWND()>& find, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < deadline) {
     if (const HWND found = find()) return found;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -105,8 +106,8 @@ HWND WaitFor(const std::function<HWND()>& find) {
   return nullptr;
 }
 
-bool WaitUntil(const std::function<bool()>& done) {
-  return WaitFor([&] { return done() ? ::GetDesktopWindow() : nullptr; }) != nullptr;
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
+  return WaitFor([&] { return done() ? ::GetDesktopWindow() : nullptr; }, bound) != nullptr;
 }
 
 namespace {
@@ -159,6 +160,32 @@ Message ReadMessage(HWND box) {
       },
       reinterpret_cast<LPARAM>(&message.buttons));
   return message;
+}
+
+std::wstring LineTooWide(HWND box) {
+  const HWND text = ::GetDlgItem(box, kMessageText);
+  RECT area{};
+  ::GetClientRect(text, &area);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const HFONT font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+  const HDC dc = ::GetDC(text);
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  std::wstring tooWide;
+  const std::wstring shown = TextOf(text);
+  for (std::size_t start = 0; start <= shown.size() && tooWide.empty();) {
+    const std::size_t end = std::min(shown.find(L"\r\n", start), shown.size());
+    const std::wstring line = shown.substr(start, end - start);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    if (size.cx > area.right) tooWide = line;
+    start = end + 2;
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(text, dc);
+  ::DeleteObject(font);
+  return tooWide;
 }
 
 Question ReadQuestion(HWND dialog) {

@@ -4,6 +4,7 @@
 
 #include "platform/WindowsApi.hpp"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,9 +20,11 @@ std::wstring ClassOf(HWND window);
 // The child of `parent` whose text is `text`, or null.
 HWND ChildWithText(HWND parent, const std::wstring& text);
 
-// Waits up to 20 s for `find` to answer.
-HWND WaitFor(const std::function<HWND()>& find);
-bool WaitUntil(const std::function<bool()>& done);
+// Waits up to `bound` for `find` to answer.
+HWND WaitFor(const std::function<HWND()>& find,
+             std::chrono::seconds bound = std::chrono::seconds(20));
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::seconds bound = std::chrono::seconds(20));
 
 // The icon a message box shows: the system's own for a failure or for news, or none.
 enum class MessageIcon { None, Information, Error, Other };
@@ -37,6 +40,9 @@ struct Message {
   int buttons = 0;
 };
 Message ReadMessage(HWND box);
+// The first line of a message box's text too wide for the box in the message font, which the box
+// would wrap (and wine's then cuts a word); "" when each line has a line of the box to itself.
+std::wstring LineTooWide(HWND box);
 
 // The question before an irreversible write, as its task dialog shows it.
 struct Question {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "tests/support/TempDir.hpp"
 #include "tests/ui_win32/WindowDriver.hpp"
@@ -165,23 +167,40 @@ COLORREF TextColour(const std::map<COLORREF, int>& counts, COLORREF background) 
   return text;
 }
 
+// The colour of a label's text once its paint has reached the screen: the screen is read until
+// two reads in a row agree and show text (a loaded machine can take seconds to paint, and a
+// read during the paint sees part of it), for up to a minute; the background's colour if never.
+COLORREF PaintedTextColour(HWND label, COLORREF background) {
+  constexpr int kTextPixels = 40;  // far fewer than either label's text covers
+  std::map<COLORREF, int> last;
+  COLORREF text = background;
+  const bool painted = windowtest::WaitUntil(
+      [&] {
+        std::map<COLORREF, int> shown = windowtest::ColoursShown(label);
+        const bool settled = shown == last;
+        last = std::move(shown);
+        text = TextColour(last, background);
+        return settled && text != background && last[text] >= kTextPixels;
+      },
+      std::chrono::seconds(60));
+  if (!painted) {
+    ADD_FAILURE() << "the label's text was not on the screen within a minute; last seen "
+                  << last.size() << " colours, most often " << std::hex << text;
+  }
+  return text;
+}
+
 TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   Program program(dir.Path().string());
   ASSERT_NE(program.Main(), nullptr);
   const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
-  COLORREF warning = background;
-  // Until the first paint has landed.
-  windowtest::WaitUntil([&] {
-    warning =
-        TextColour(windowtest::ColoursShown(program.Control(ui_win32::IDC_Label3)), background);
-    return warning != background;
-  });
+  const COLORREF warning = PaintedTextColour(program.Control(ui_win32::IDC_Label3), background);
   EXPECT_GE(ui_win32::ContrastRatio(warning, background), ui_win32::kMinimumContrast)
       << std::hex << warning << " on " << background;
   EXPECT_GT(GetRValue(warning), 2 * GetGValue(warning)) << "not red: " << std::hex << warning;
   EXPECT_EQ(GetGValue(warning), GetBValue(warning)) << "not red: " << std::hex << warning;
   // A caption beside it is drawn in the ordinary text colour.
-  EXPECT_EQ(TextColour(windowtest::ColoursShown(program.Control(ui_win32::IDC_Label1)), background),
+  EXPECT_EQ(PaintedTextColour(program.Control(ui_win32::IDC_Label1), background),
             ::GetSysColor(COLOR_WINDOWTEXT));
 }
 
