@@ -7,7 +7,7 @@
 #include "tests/support/Process.hpp"
 #include "tests/support/TempDir.hpp"
 #include "util/OwnVersion.hpp"
-#include "util/VersionNumbers.hpp"
+#include "util/FileVersionNumbers.hpp"
 
 namespace {
 
