@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,13 @@ bool OpenMissingStandardStreams() noexcept {
   return true;
 }
 
+void ReportClosedPipeAsWriteError() noexcept {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  static_cast<void>(::sigaction(SIGPIPE, &ignore, nullptr));
+}
+
 std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept {
   const int fd = stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
   while (!text.empty()) {
@@ -38,6 +46,8 @@ std::error_code WriteStandard(StandardStream stream, std::string_view text) noex
 
 bool InputIsTerminal() noexcept { return ::isatty(STDIN_FILENO) != 0; }
 
+const char* TerminalWord() noexcept { return "terminal"; }
+
 // A byte at a time, so nothing typed after the line is taken from the terminal.
 std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
   line.clear();
@@ -50,7 +60,10 @@ std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
       ended = true;
       return {};
     }
-    if (c == '\n') return {};
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return {};
+    }
     line += c;
   }
 }

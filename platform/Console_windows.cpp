@@ -129,6 +129,9 @@ std::error_code ReadByteLine(HANDLE input, std::string& line, bool& ended) {
 // bad_file_descriptor rather than reaching any file. No C runtime descriptor is used.
 bool OpenMissingStandardStreams() noexcept { return true; }
 
+// Nothing to do either: Windows has no SIGPIPE.
+void ReportClosedPipeAsWriteError() noexcept {}
+
 std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept {
   HANDLE handle = nullptr;
   const DWORD which = stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
@@ -140,6 +143,8 @@ bool InputIsTerminal() noexcept {
   HANDLE handle = nullptr;
   return !Standard(STD_INPUT_HANDLE, handle) && IsConsole(handle);
 }
+
+const char* TerminalWord() noexcept { return "console"; }
 
 std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
   line.clear();
