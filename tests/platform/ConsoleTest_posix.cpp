@@ -52,8 +52,8 @@ TEST_F(ConsoleTest, FileGivesItsLinesWithoutTheirEnds) {
     const struct {
       std::string line;
       bool ended;
-    } expected[] = {{"YES", false}, {"plain", false}, {"a\rb", false}, {"last\r", true},
-                    {"", true}};
+    } expected[] = {
+        {"YES", false}, {"plain", false}, {"a\rb", false}, {"last\r", true}, {"", true}};
     for (const auto& [expectedLine, expectedEnd] : expected) {
       std::string line = "stale";
       bool ended = !expectedEnd;
