@@ -58,14 +58,13 @@ std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
     if (n < 0) return LastOsError();
     if (n == 0) {
       ended = true;
-      return {};
+      break;
     }
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return {};
-    }
+    if (c == '\n') break;
     line += c;
   }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return {};
 }
 
 }  // namespace platform

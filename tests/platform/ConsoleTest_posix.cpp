@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Console.hpp"
 #include "tests/support/Files.hpp"
@@ -38,31 +40,29 @@ class ConsoleTest : public ::testing::Test {
   testsupport::TempDir dir;
 };
 
-// One line at a time; the last one, unended, and then nothing, say that the input ended. A CR
-// is a line end's only before the LF.
+// One line at a time, as Windows reads them too; the last one, unended, and then nothing, say
+// that the input ended. A CR goes only at a line's end.
 TEST_F(ConsoleTest, FileGivesItsLinesWithoutTheirEnds) {
   const std::string path = dir.File("in.txt");
   const std::string text = "YES\r\nplain\na\rb\nlast\r";
   testsupport::WriteAll(path, testsupport::Bytes(text.begin(), text.end()));
   const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
+  std::vector<std::pair<std::string, bool>> read;
   {
     const StandardDescriptor input(STDIN_FILENO, file);
     EXPECT_FALSE(platform::InputIsTerminal());
-    const struct {
-      std::string line;
-      bool ended;
-    } expected[] = {
-        {"YES", false}, {"plain", false}, {"a\rb", false}, {"last\r", true}, {"", true}};
-    for (const auto& [expectedLine, expectedEnd] : expected) {
+    for (int i = 0; i < 5; ++i) {
       std::string line = "stale";
-      bool ended = !expectedEnd;
+      bool ended = i % 2 == 0;  // whatever it was before, the read says
       EXPECT_FALSE(platform::ReadInputLine(line, ended));
-      EXPECT_EQ(line, expectedLine);
-      EXPECT_EQ(ended, expectedEnd) << expectedLine;
+      read.emplace_back(line, ended);
     }
   }
   static_cast<void>(::close(file));
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"YES", false}, {"plain", false}, {"a\rb", false}, {"last", true}, {"", true}};
+  EXPECT_EQ(read, expected);
 }
 
 TEST_F(ConsoleTest, WriteToAClosedPipeFails) {

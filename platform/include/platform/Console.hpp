@@ -32,8 +32,9 @@ bool InputIsTerminal() noexcept;
 // What a person answers on, in the OS's own word: "terminal", or on Windows "console".
 const char* TerminalWord() noexcept;
 
-// Reads one line from standard input, without its line end (LF, or CR LF as Windows writes it);
-// `ended` is set when the input ended before a line end.
+// Reads one line from standard input, without its line end (LF, or CR LF as Windows writes it;
+// a CR just before the input's end goes too); `ended` is set when the input ended before a line
+// end.
 [[nodiscard]] std::error_code ReadInputLine(std::string& line, bool& ended) noexcept;
 
 }  // namespace platform
