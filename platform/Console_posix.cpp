@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "ByteLine.hpp"
 #include "RetryAfterSignal.hpp"
 #include "platform/Console.hpp"
 #include "platform/Errors.hpp"
@@ -48,23 +49,18 @@ bool InputIsTerminal() noexcept { return ::isatty(STDIN_FILENO) != 0; }
 
 const char* TerminalWord() noexcept { return "terminal"; }
 
-// A byte at a time, so nothing typed after the line is taken from the terminal.
 std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
   line.clear();
   ended = false;
-  for (;;) {
-    char c = 0;
-    const ssize_t n = RetryAfterSignal(ssize_t{-1}, [&] { return ::read(STDIN_FILENO, &c, 1); });
-    if (n < 0) return LastOsError();
-    if (n == 0) {
-      ended = true;
-      break;
-    }
-    if (c == '\n') break;
-    line += c;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return {};
+  return ReadByteLine(
+      [](char& byte, bool& got) -> std::error_code {
+        const ssize_t n =
+            RetryAfterSignal(ssize_t{-1}, [&] { return ::read(STDIN_FILENO, &byte, 1); });
+        if (n < 0) return LastOsError();
+        got = n == 1;
+        return {};
+      },
+      line, ended);
 }
 
 }  // namespace platform
