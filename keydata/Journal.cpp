@@ -12,6 +12,7 @@
 #include "keydata/Layout.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Inspection.hpp"
+#include "platform/NewFile.hpp"
 #include "platform/Path.hpp"
 #include "platform/SecureWipe.hpp"
 #include "platform/StateFolder.hpp"
@@ -126,8 +127,8 @@ std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) 
   return ownership.owner;
 }
 
-}  // namespace
-
+// Step 3: creates the journal, writes and flushes it, names it and flushes its folder. A failed
+// write or flush leaves the state unknown.
 Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
                      platform::NewFile& journal, RunNotes& notes) {
   JournalBytes bytes;
@@ -194,6 +195,8 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
   }
   return failure;
 }
+
+}  // namespace
 
 Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
   for (const JournalBlock& block : record.blocks) {

@@ -43,7 +43,6 @@
 #include "keydata/PendingRun.hpp"
 #include "keydata/RunNotes.hpp"
 #include "platform/File.hpp"
-#include "platform/NewFile.hpp"
 
 namespace keydata {
 
@@ -94,21 +93,16 @@ JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identi
 
 // --- 3 and 4. Write, apply and remove --------------------------------------------------------
 
-// Step 3: creates the journal (new, owner-only, never replacing a file), writes and flushes it,
-// names it and flushes its folder. A failed write or flush leaves the state unknown. A name
-// beside the volume that another file holds sends the journal to the state folder, said in
-// `notes`.
-[[nodiscard]] Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
-                                   platform::NewFile& journal, RunNotes& notes);
-
 // Step 4: writes the journal's after images in place and flushes the volume; nothing is undone.
 [[nodiscard]] Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record);
 
-// Steps 3 and 4 for a run: the journal written, the journals `superseded` removed (a restore's:
-// once this journal is whole they are no way back any more), the volume written from it, and the
-// journal removed. A failure before the journal is whole leaves the volume as it was; one after
-// leaves the state unknown (Failure::stateUnknown) and names the journal kept. A journal that
-// cannot be removed is a warning.
+// Steps 3 and 4 for a run: the journal made (new, owner-only, never over another file; beside
+// the volume, or in the state folder where another file holds that name, said in `notes`),
+// written, flushed, named and its folder flushed; the journals `superseded` removed (a
+// restore's: once this journal is whole they are no way back any more); the volume written from
+// it; and the journal removed. A failure before the journal is whole leaves the volume as it was;
+// one after leaves the state unknown (Failure::stateUnknown) and names the journal kept. A journal
+// that cannot be removed is a warning.
 [[nodiscard]] Outcome WriteThroughJournal(VolumeSession& volume, const JournalRecord& record,
                                           const FoundJournals& superseded, RunNotes& notes);
 
@@ -132,13 +126,13 @@ struct FoundJournal {
 // The failure that a journal refused gives, or none for one a run may go on over.
 Outcome RefusalOf(const VolumeSession& volume, const FoundJournal& journal);
 
+// Removes a journal whose run is done, or superseded; a removal that fails is a warning.
+void RemoveJournal(const FoundJournal& journal, RunNotes& notes);
+
 // Applies a found journal (step 4) and removes it, as the run it records would have; says so in
 // `notes`. A failure leaves the state unknown and the journal kept.
 [[nodiscard]] Outcome CompleteJournal(VolumeSession& volume, const FoundJournal& journal,
                                       RunNotes& notes);
-
-// Removes a journal whose run is done, or superseded; a removal that fails is a warning.
-void RemoveJournal(const FoundJournal& journal, RunNotes& notes);
 
 // What the run that finds a journal does besides completing a whole, trusted one.
 enum class JournalUse {
