@@ -11,7 +11,6 @@ Confirmation AskOnTerminal(const std::string& question) {
   std::string answer;
   bool ended = false;
   if (platform::ReadInputLine(answer, ended) || ended) return Confirmation::Declined;
-  if (!answer.empty() && answer.back() == '\r') answer.pop_back();  // a console's line end
   return answer == "YES" ? Confirmation::Confirmed : Confirmation::Declined;
 }
 

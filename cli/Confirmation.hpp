@@ -3,14 +3,12 @@
 
 #include <string>
 
+#include "platform/Console.hpp"
+
 namespace cli {
 
 // What the user answers on, in the OS's own word.
-#if defined(_WIN32)
-inline constexpr const char* kTerminalWord = "console";
-#else
-inline constexpr const char* kTerminalWord = "terminal";
-#endif
+inline const char* const kTerminalWord = platform::TerminalWord();
 
 enum class Confirmation { Confirmed, Declined, NoTerminal };
 

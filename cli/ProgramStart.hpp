@@ -4,10 +4,9 @@
 
 namespace cli {
 
-// Opens standard input, output and error on the null device where they are closed, and on POSIX
-// ignores SIGPIPE, so that output to a closed pipe fails as a write (and is reported in the exit
-// status) instead of killing the program after its work is done. False when the program must
-// end at once.
+// Opens standard input, output and error on the null device where they are closed, and makes
+// output to a closed pipe fail as a write (reported in the exit status) instead of killing the
+// program after its work is done. False when the program must end at once.
 bool PrepareProgramStart();
 
 }  // namespace cli

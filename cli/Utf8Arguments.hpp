@@ -1,7 +1,5 @@
-// The program's arguments as UTF-8 on every OS. Windows hands a char** main its arguments in the
-// ANSI code page unless the manifest's UTF-8 code page is honoured, which only Windows 10 1903
-// and later do; there they are read from the UTF-16 command line instead and converted strictly,
-// so that a name that is not valid UTF-16 is refused rather than guessed at.
+// The program's arguments as UTF-8 on every OS (platform/ProgramArguments.hpp), in the form a
+// command-line parser takes them: a count and an array of strings.
 #pragma once
 
 #include <string>
@@ -11,7 +9,7 @@ namespace cli {
 
 class Utf8Arguments {
  public:
-  Utf8Arguments(int argc, char** argv);  // POSIX: as given, byte for byte
+  Utf8Arguments(int argc, char** argv);
   Utf8Arguments(const Utf8Arguments&) = delete;
   Utf8Arguments& operator=(const Utf8Arguments&) = delete;
 

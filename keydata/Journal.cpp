@@ -1,42 +1,94 @@
-// Writing a journal: where it goes, and the write that makes it durable before the volume is
-// touched (Journal.hpp).
+// A run's side of the journal, steps 1 to 4 of Journal.hpp in order: where the journal goes, what
+// it records, the write that makes it durable before the volume is touched, and the write in
+// place from it.
 #include "Journal.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "FileRole.hpp"
-#include "JournalPlaces.hpp"
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Inspection.hpp"
+#include "platform/NewFile.hpp"
+#include "platform/Path.hpp"
 #include "platform/SecureWipe.hpp"
 #include "platform/StateFolder.hpp"
 
 namespace keydata {
+
+JournalBytes::~JournalBytes() { platform::SecureWipe(bytes); }
+
+// --- 1. Place --------------------------------------------------------------------------------
+
 namespace {
 
-// Errors that say the journal cannot be made in that folder, so the next place is tried.
-bool CannotWriteHere(std::error_code error) {
-  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-         error == std::errc::read_only_file_system;
+#if defined(_WIN32)
+constexpr char kDelimiter = '\\';
+#else
+constexpr char kDelimiter = '/';
+#endif
+
+void AddOnce(std::vector<std::string>& list, std::string item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
 }
 
-// Who owns the file at `path`, for a message; empty where it cannot be told.
-std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) {
-  platform::File file;
-  platform::Ownership ownership;
-  if (platform::OpenToInspect(path, file) ||
-      platform::OwnershipOf(file, volume.Handle(), ownership)) {
-    return {};
+// A name in the state folder that is the volume's for as long as it lasts: a file by its device
+// and inode, a disk by the bytes between its key blocks (a device node's inode is new
+// after every restart). Finding does not rely on it: every journal there is read and matched.
+std::string StateFolderName(const VolumeIdentity& identity) {
+  char name[96];
+  if (identity.blockDevice) {
+    std::snprintf(name, sizeof name, "disk-%02x%02x%02x%02x%02x%02x%02x%02x%s", identity.between[0],
+                  identity.between[1], identity.between[2], identity.between[3],
+                  identity.between[4], identity.between[5], identity.between[6],
+                  identity.between[7], kJournalSuffix);
+  } else {
+    std::snprintf(name, sizeof name, "%llx-%llx%s",
+                  static_cast<unsigned long long>(identity.id.device),
+                  static_cast<unsigned long long>(identity.id.inode), kJournalSuffix);
   }
-  return ownership.owner;
+  return name;
 }
 
 }  // namespace
 
-JournalBytes::~JournalBytes() { platform::SecureWipe(bytes); }
+JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identity) {
+  JournalPlaces places;
+  const bool device = volume.IsBlockDevice();
+  for (const std::string& path : {volume.Path(), volume.CurrentPath()}) {
+    if (path.empty()) continue;
+    AddOnce(places.folders, platform::SplitPath(path).folder);
+    if (!device) AddOnce(places.ownNames, path + kJournalSuffix);
+  }
+  if (!device) {
+    // Beside the file itself, so that a run through a link and a run through the file's own name
+    // meet. On Windows, where links to volumes are rare, the name as given: the OS's own form of
+    // it may differ in case or in short names from what the user typed and sees.
+#if defined(_WIN32)
+    const std::string& file = volume.Path();
+#else
+    const std::string& file = volume.CurrentPath().empty() ? volume.Path() : volume.CurrentPath();
+#endif
+    places.beside = file + kJournalSuffix;
+    places.toWrite.push_back(places.beside);
+  }
+  std::string folder;
+  if (!platform::StateFolderPath(kJournalProgram, folder)) {
+    if (identity) places.toWrite.push_back(folder + kDelimiter + StateFolderName(*identity));
+    // Only a state folder no other account could have changed is read at all; a run that
+    // writes its journal does not look again.
+    std::string checked, culprit;
+    if (!identity && !platform::CheckStateFolder(kJournalProgram, checked, culprit)) {
+      AddOnce(places.folders, checked + kDelimiter);
+    }
+  }
+  return places;
+}
+
+// --- 2. Record -------------------------------------------------------------------------------
 
 Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
                           const KeyBlocks& after, bool first, JournalCommand command,
@@ -62,6 +114,29 @@ Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
   return std::nullopt;
 }
 
+// --- 3 and 4. Write, apply and remove --------------------------------------------------------
+
+namespace {
+
+// Errors that say the journal cannot be made in that folder, so the next place is tried.
+bool CannotWriteHere(std::error_code error) {
+  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+         error == std::errc::read_only_file_system;
+}
+
+// Who owns the file at `path`, for a message; empty where it cannot be told.
+std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) {
+  platform::File file;
+  platform::Ownership ownership;
+  if (platform::OpenToInspect(path, file) ||
+      platform::OwnershipOf(file, volume.Handle(), ownership)) {
+    return {};
+  }
+  return ownership.owner;
+}
+
+// Step 3: creates the journal, writes and flushes it, names it and flushes its folder. A failed
+// write or flush leaves the state unknown.
 Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
                      platform::NewFile& journal, RunNotes& notes) {
   JournalBytes bytes;
@@ -129,11 +204,30 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
   return failure;
 }
 
+}  // namespace
+
 Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
   for (const JournalBlock& block : record.blocks) {
     if (Outcome failure = volume.Write(block.offset, AfterImage(record, block))) return failure;
   }
   return volume.Flush();
+}
+
+Outcome WriteThroughJournal(VolumeSession& volume, const JournalRecord& record,
+                            const FoundJournals& superseded, RunNotes& notes) {
+  platform::NewFile journal;
+  if (Outcome failure = WriteJournal(volume, record, journal, notes)) return failure;
+  // This run's journal is whole: the journals it supersedes are no way back any more.
+  for (const FoundJournal& old : superseded) RemoveJournal(old, notes);
+  if (Outcome failure = ApplyJournal(volume, record)) {
+    failure->stateUnknown = true;
+    failure->keptJournalPath = journal.Path();
+    return failure;
+  }
+  if (const std::error_code error = journal.Remove()) {
+    notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.Path(), error, {}});
+  }
+  return std::nullopt;
 }
 
 }  // namespace keydata

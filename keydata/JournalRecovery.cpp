@@ -1,9 +1,8 @@
-// Every run's first step on a volume: its journals found, trusted or not, matched to it, and
-// completed, removed, set aside or refused (Journal.hpp); and the same look for a run that only
-// shows.
+// Every later run's side of the journal, steps 5 to 7 of Journal.hpp in order: the journals of a
+// volume found, judged (trusted or not, made for it or not, matched sector by sector), and
+// completed, removed, set aside or refused; and the same look for a run that only shows.
 #include "FileRole.hpp"
 #include "Journal.hpp"
-#include "JournalPlaces.hpp"
 #include "VolumeSession.hpp"
 #include "platform/Errors.hpp"
 #include "platform/Inspection.hpp"
@@ -12,6 +11,8 @@
 
 namespace keydata {
 namespace {
+
+// --- 5. Find ---------------------------------------------------------------------------------
 
 // Far more than any journal this program writes; a bigger file is not one.
 constexpr std::uint64_t kMaxJournalSize = 65536;
@@ -23,6 +24,31 @@ struct Candidate {
   std::string path;
   bool ownName = false;  // a name this volume's journal has beside it
 };
+
+std::vector<Candidate> CandidatesOf(const JournalPlaces& places) {
+  std::vector<Candidate> candidates;
+  const auto add = [&](const std::string& path, bool own) {
+    for (Candidate& candidate : candidates) {
+      if (candidate.path == path) {
+        candidate.ownName = candidate.ownName || own;
+        return;
+      }
+    }
+    candidates.push_back({path, own});
+  };
+  for (const std::string& name : places.ownNames) {
+    add(name, true);
+    add(name + kDamagedSuffix, true);
+  }
+  for (const std::string& folder : places.folders) {
+    std::vector<std::string> names;
+    // A folder that cannot be listed hides no journal of this account's: one it wrote there it
+    // could list. Its own names above are tried all the same.
+    if (platform::NamesEndingIn(folder.empty() ? "." : folder, kJournalSuffix, names)) continue;
+    for (const std::string& name : names) add(folder + name, false);
+  }
+  return candidates;
+}
 
 // Reads the file at `path` without following a link; `ownership` says who could have written it.
 Outcome ReadCandidate(const VolumeSession& volume, const std::string& path, Content& content,
@@ -72,6 +98,8 @@ Outcome ReadCandidate(const VolumeSession& volume, const std::string& path, Cont
   return std::nullopt;
 }
 
+// --- 6. Judge --------------------------------------------------------------------------------
+
 // Whether the journal was made for this volume: by what outlasts a rename, a second name and a
 // restart. A file by its inode and the bytes between its key blocks, on its device or file
 // system (or, for a journal beside it, on the file system they share now); a disk by those bytes
@@ -105,38 +133,56 @@ Outcome Matches(const VolumeSession& volume, const JournalRecord& record, bool& 
   return std::nullopt;
 }
 
-std::vector<Candidate> CandidatesOf(const JournalPlaces& places) {
-  std::vector<Candidate> candidates;
-  const auto add = [&](const std::string& path, bool own) {
-    for (Candidate& candidate : candidates) {
-      if (candidate.path == path) {
-        candidate.ownName = candidate.ownName || own;
-        return;
+// The verdict on a file at a journal's name: what `content` it has, who could have written it,
+// whether it was made for the volume, and what the volume holds of it.
+Outcome Judge(const VolumeSession& volume, const VolumeIdentity& identity,
+              const Candidate& candidate, Content content, const platform::Ownership& ownership,
+              FoundJournal& journal) {
+  const bool trusted = ownership.trusted && !ownership.othersMayWrite && ownership.links == 1;
+  const bool damagedName = candidate.path.ends_with(kDamagedSuffix);
+  switch (content) {
+    case Content::Missing:
+      journal.verdict = PendingRun::None;
+      break;
+    case Content::Unreadable:
+      journal.verdict = candidate.ownName ? PendingRun::Unreadable : PendingRun::None;
+      break;
+    case Content::Empty:
+      // A name claimed by a run cut short before its journal was whole: nothing was written in
+      // place, so it goes; unless someone else's, which is never removed.
+      journal.verdict =
+          candidate.ownName && !damagedName && trusted ? PendingRun::Remove : PendingRun::None;
+      break;
+    case Content::NotAJournal:
+      journal.verdict = PendingRun::None;  // kept; a run that needs the name goes elsewhere
+      break;
+    case Content::Damaged:
+      journal.verdict = candidate.ownName ? PendingRun::Damaged : PendingRun::None;
+      break;
+    case Content::Whole: {
+      const bool madeFor = MadeFor(journal.record, identity, journal.id);
+      if (!madeFor) {
+        // At the volume's own name and naming it, yet made for another file: the volume was
+        // replaced since. Elsewhere it is simply another volume's.
+        const bool claimsName = candidate.ownName && !damagedName &&
+                                (journal.record.volumePath == volume.Path() ||
+                                 journal.record.volumePath == volume.CurrentPath() ||
+                                 candidate.path == volume.Path() + kJournalSuffix ||
+                                 candidate.path == volume.CurrentPath() + kJournalSuffix);
+        journal.verdict = claimsName ? PendingRun::OfAnotherFile : PendingRun::None;
+      } else if (!trusted) {
+        journal.verdict = PendingRun::NotTrusted;
+      } else if (damagedName) {
+        journal.verdict = PendingRun::None;  // set aside by hand, or by an earlier release
+      } else {
+        bool matches = false;
+        if (Outcome failure = Matches(volume, journal.record, matches)) return failure;
+        journal.verdict = matches ? PendingRun::Complete : PendingRun::Refuse;
       }
+      break;
     }
-    candidates.push_back({path, own});
-  };
-  for (const std::string& name : places.ownNames) {
-    add(name, true);
-    add(name + kDamagedSuffix, true);
   }
-  for (const std::string& folder : places.folders) {
-    std::vector<std::string> names;
-    // A folder that cannot be listed hides no journal of this account's: one it wrote there it
-    // could list. Its own names above are tried all the same.
-    if (platform::NamesEndingIn(folder.empty() ? "." : folder, kJournalSuffix, names)) continue;
-    for (const std::string& name : names) add(folder + name, false);
-  }
-  return candidates;
-}
-
-// Sets a damaged journal aside under a name that says so, never over another file; where it
-// cannot be moved it is kept where it is, and named as it is.
-std::string SetAside(const FoundJournal& journal) {
-  const std::string aside = journal.path + kDamagedSuffix;
-  if (journal.path.ends_with(kDamagedSuffix)) return journal.path;
-  if (platform::MoveAside(journal.path, journal.id, aside)) return journal.path;
-  return aside;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -155,54 +201,28 @@ Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
       return failure;
     }
     journal.owner = ownership.owner;
-    const bool trusted = ownership.trusted && !ownership.othersMayWrite && ownership.links == 1;
-    const bool damagedName = candidate.path.ends_with(kDamagedSuffix);
-    switch (content) {
-      case Content::Missing:
-        journal.verdict = PendingRun::None;
-        break;
-      case Content::Unreadable:
-        journal.verdict = candidate.ownName ? PendingRun::Unreadable : PendingRun::None;
-        break;
-      case Content::Empty:
-        // A name claimed by a run cut short before its journal was whole: nothing was written in
-        // place, so it goes; unless someone else's, which is never removed.
-        journal.verdict =
-            candidate.ownName && !damagedName && trusted ? PendingRun::Remove : PendingRun::None;
-        break;
-      case Content::NotAJournal:
-        journal.verdict = PendingRun::None;  // kept; a run that needs the name goes elsewhere
-        break;
-      case Content::Damaged:
-        journal.verdict = candidate.ownName ? PendingRun::Damaged : PendingRun::None;
-        break;
-      case Content::Whole: {
-        const bool madeFor = MadeFor(journal.record, identity, journal.id);
-        if (!madeFor) {
-          // At the volume's own name and naming it, yet made for another file: the volume was
-          // replaced since. Elsewhere it is simply another volume's.
-          const bool claimsName = candidate.ownName && !damagedName &&
-                                  (journal.record.volumePath == volume.Path() ||
-                                   journal.record.volumePath == volume.CurrentPath() ||
-                                   candidate.path == volume.Path() + kJournalSuffix ||
-                                   candidate.path == volume.CurrentPath() + kJournalSuffix);
-          journal.verdict = claimsName ? PendingRun::OfAnotherFile : PendingRun::None;
-        } else if (!trusted) {
-          journal.verdict = PendingRun::NotTrusted;
-        } else if (damagedName) {
-          journal.verdict = PendingRun::None;  // set aside by hand, or by an earlier release
-        } else {
-          bool matches = false;
-          if (Outcome failure = Matches(volume, journal.record, matches)) return failure;
-          journal.verdict = matches ? PendingRun::Complete : PendingRun::Refuse;
-        }
-        break;
-      }
+    if (Outcome failure = Judge(volume, identity, candidate, content, ownership, journal)) {
+      return failure;
     }
     if (journal.verdict == PendingRun::None) journals.pop_back();
   }
   return std::nullopt;
 }
+
+// --- 7. Complete or refuse -------------------------------------------------------------------
+
+namespace {
+
+// Sets a damaged journal aside under a name that says so, never over another file; where it
+// cannot be moved it is kept where it is, and named as it is.
+std::string SetAside(const FoundJournal& journal) {
+  const std::string aside = journal.path + kDamagedSuffix;
+  if (journal.path.ends_with(kDamagedSuffix)) return journal.path;
+  if (platform::MoveAside(journal.path, journal.id, aside)) return journal.path;
+  return aside;
+}
+
+}  // namespace
 
 Outcome RefusalOf(const VolumeSession& volume, const FoundJournal& journal) {
   FailureKind kind = FailureKind::JournalDoesNotMatch;
@@ -244,6 +264,22 @@ void RemoveJournal(const FoundJournal& journal, RunNotes& notes) {
   }
 }
 
+Outcome CompleteJournal(VolumeSession& volume, const FoundJournal& journal, RunNotes& notes) {
+  const platform::SignalGuard holdSignals;
+  // Written again even where the volume seems to hold them: a page a failed flush left marked
+  // clean would otherwise never reach the disk.
+  if (Outcome failure = ApplyJournal(volume, journal.record)) {
+    failure->stateUnknown = true;
+    failure->keptJournalPath = journal.path;
+    return failure;
+  }
+  notes.completedJournal = journal.path;
+  notes.interruptedCommand = CommandName(journal.record.command);
+  notes.interruptedStarted = journal.record.started;
+  RemoveJournal(journal, notes);
+  return std::nullopt;
+}
+
 Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUse use,
                                FoundJournals* superseded) {
   FoundJournals journals;
@@ -278,18 +314,7 @@ Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUs
     // Checked before anything is written: a volume that may only be read says why, not how a
     // write failed.
     if (Outcome failure = volume.CheckWritable()) return failure;
-    const platform::SignalGuard holdSignals;
-    // Written again even where the volume seems to hold them: a page a failed flush left
-    // marked clean would otherwise never reach the disk.
-    if (Outcome failure = ApplyJournal(volume, journal.record)) {
-      failure->stateUnknown = true;
-      failure->keptJournalPath = journal.path;
-      return failure;
-    }
-    notes.completedJournal = journal.path;
-    notes.interruptedCommand = CommandName(journal.record.command);
-    notes.interruptedStarted = journal.record.started;
-    RemoveJournal(journal, notes);
+    if (Outcome failure = CompleteJournal(volume, journal, notes)) return failure;
   }
   return std::nullopt;
 }

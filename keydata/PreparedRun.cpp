@@ -190,16 +190,7 @@ Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
   if (Outcome failure = state.volume.CheckStillTheVolume()) return failure;
   if (!state.forced.empty()) {
     // The journal itself is the way forward: applied as it is, then removed.
-    const FoundJournal& journal = state.forced.front();
-    const platform::SignalGuard holdSignals;
-    if (Outcome failure = ApplyJournal(state.volume, journal.record)) {
-      failure->stateUnknown = true;
-      failure->keptJournalPath = journal.path;
-      return failure;
-    }
-    notes.completedJournal = journal.path;
-    RemoveJournal(journal, notes);
-    return std::nullopt;
+    return CompleteJournal(state.volume, state.forced.front(), notes);
   }
   JournalRecord record;
   if (Outcome failure = MakeJournalRecord(state.volume, state.originals, state.blocks,
@@ -213,29 +204,15 @@ Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
   if (state.hasBackup) {
     if (Outcome failure = NameBackup(state.backup, notes.warnings)) return failure;
   }
-  platform::NewFile journal;
-  Outcome failure = WriteJournal(state.volume, record, journal, notes);
-  if (!failure) {
-    // This run's journal is whole: the journals it supersedes are no way back any more.
-    for (const FoundJournal& old : state.superseded) RemoveJournal(old, notes);
-    failure = ApplyJournal(state.volume, record);
-    if (failure) {
-      failure->stateUnknown = true;
-      failure->keptJournalPath = journal.Path();
-    }
-  }
+  Outcome failure = WriteThroughJournal(state.volume, record, state.superseded, notes);
   if (failure) {
     // Once the state is unknown the backup may be the only whole copy; otherwise nothing was
     // written in place and it is the backup of a run that never happened.
     if (state.hasBackup && (failure->stateUnknown || state.backup.Remove())) {
       failure->keptBackupPath = state.backup.Path();
     }
-    return failure;
   }
-  if (const std::error_code error = journal.Remove()) {
-    notes.warnings.push_back({WarningKind::JournalNotRemoved, journal.Path(), error, {}});
-  }
-  return std::nullopt;
+  return failure;
 }
 
 void PreparedRun::Abandon() { state_.reset(); }

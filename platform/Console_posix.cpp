@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "ByteLine.hpp"
 #include "RetryAfterSignal.hpp"
 #include "platform/Console.hpp"
 #include "platform/Errors.hpp"
@@ -24,6 +26,13 @@ bool OpenMissingStandardStreams() noexcept {
   return true;
 }
 
+void ReportClosedPipeAsWriteError() noexcept {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  static_cast<void>(::sigaction(SIGPIPE, &ignore, nullptr));
+}
+
 std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept {
   const int fd = stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
   while (!text.empty()) {
@@ -38,21 +47,20 @@ std::error_code WriteStandard(StandardStream stream, std::string_view text) noex
 
 bool InputIsTerminal() noexcept { return ::isatty(STDIN_FILENO) != 0; }
 
-// A byte at a time, so nothing typed after the line is taken from the terminal.
+const char* TerminalWord() noexcept { return "terminal"; }
+
 std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
   line.clear();
   ended = false;
-  for (;;) {
-    char c = 0;
-    const ssize_t n = RetryAfterSignal(ssize_t{-1}, [&] { return ::read(STDIN_FILENO, &c, 1); });
-    if (n < 0) return LastOsError();
-    if (n == 0) {
-      ended = true;
-      return {};
-    }
-    if (c == '\n') return {};
-    line += c;
-  }
+  return ReadByteLine(
+      [](char& byte, bool& got) -> std::error_code {
+        const ssize_t n =
+            RetryAfterSignal(ssize_t{-1}, [&] { return ::read(STDIN_FILENO, &byte, 1); });
+        if (n < 0) return LastOsError();
+        got = n == 1;
+        return {};
+      },
+      line, ended);
 }
 
 }  // namespace platform

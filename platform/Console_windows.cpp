@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ByteLine.hpp"
 #include "Win32_windows.hpp"
 #include "platform/Console.hpp"
 #include "platform/Errors.hpp"
@@ -99,26 +100,20 @@ std::error_code ReadConsoleLine(HANDLE console, std::string& line, bool& ended) 
   return {};
 }
 
-// A byte at a time, so that nothing after the line is taken from a pipe that another reader
-// may go on with.
-std::error_code ReadByteLine(HANDLE input, std::string& line, bool& ended) {
-  for (;;) {
-    char byte = 0;
-    DWORD read = 0;
-    if (!::ReadFile(input, &byte, 1, &read, nullptr)) {
-      const DWORD error = ::GetLastError();
-      if (error != ERROR_BROKEN_PIPE) return win32::FromWin32(error);
-      read = 0;  // the writing end was closed: the input ended
-    }
-    if (read == 0) {
-      ended = true;
-      break;
-    }
-    if (byte == '\n') break;
-    line += byte;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return {};
+// A pipe or a file: its bytes as they are, the line cut as on every OS.
+std::error_code ReadBytesLine(HANDLE input, std::string& line, bool& ended) {
+  return ReadByteLine(
+      [&](char& byte, bool& got) -> std::error_code {
+        DWORD read = 0;
+        if (!::ReadFile(input, &byte, 1, &read, nullptr)) {
+          const DWORD error = ::GetLastError();
+          if (error != ERROR_BROKEN_PIPE) return win32::FromWin32(error);
+          read = 0;  // the writing end was closed: the input ended
+        }
+        got = read == 1;
+        return {};
+      },
+      line, ended);
 }
 
 }  // namespace
@@ -128,6 +123,9 @@ std::error_code ReadByteLine(HANDLE input, std::string& line, bool& ended) {
 // A stream the program was started without is a null handle, and a write to it fails with
 // bad_file_descriptor rather than reaching any file. No C runtime descriptor is used.
 bool OpenMissingStandardStreams() noexcept { return true; }
+
+// Nothing to do either: Windows has no SIGPIPE.
+void ReportClosedPipeAsWriteError() noexcept {}
 
 std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept {
   HANDLE handle = nullptr;
@@ -141,13 +139,15 @@ bool InputIsTerminal() noexcept {
   return !Standard(STD_INPUT_HANDLE, handle) && IsConsole(handle);
 }
 
+const char* TerminalWord() noexcept { return "console"; }
+
 std::error_code ReadInputLine(std::string& line, bool& ended) noexcept {
   line.clear();
   ended = false;
   HANDLE handle = nullptr;
   if (const std::error_code error = Standard(STD_INPUT_HANDLE, handle)) return error;
   return IsConsole(handle) ? ReadConsoleLine(handle, line, ended)
-                           : ReadByteLine(handle, line, ended);
+                           : ReadBytesLine(handle, line, ended);
 }
 
 }  // namespace platform

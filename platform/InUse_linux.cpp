@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "RetryAfterSignal.hpp"
-#include "TypeAndIdentity_posix.hpp"
+#include "TypeAndIdentity_linux.hpp"
 #include "platform/Errors.hpp"
 #include "platform/InUse.hpp"
 

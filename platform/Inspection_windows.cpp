@@ -1,4 +1,6 @@
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <aclapi.h>
 #include <sddl.h>

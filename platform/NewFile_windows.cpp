@@ -4,6 +4,8 @@
 // a file. The handle that wrote it names it or deletes it, so no other file can be put in its
 // place in between.
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <bcrypt.h>
 
 #include <array>
 #include <vector>

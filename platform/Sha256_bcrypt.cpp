@@ -1,4 +1,6 @@
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <bcrypt.h>
 
 #include "Win32_windows.hpp"
 #include "platform/Sha256.hpp"

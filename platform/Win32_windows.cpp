@@ -1,5 +1,9 @@
 #include "Win32_windows.hpp"
 
+// After windows.h, which they need.
+#include <sddl.h>
+#include <winternl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>

@@ -1,5 +1,10 @@
 #include "AccessibleName.hpp"
 
+#include "platform/WindowsApi.hpp"
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <oleacc.h>
+
 #include "NamedAccessible.hpp"
 
 namespace ui_win32 {

@@ -1,6 +1,8 @@
 #include "CommandLine.hpp"
 
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include "ReportBox.hpp"
 #include "platform/Utf16.hpp"

@@ -1,5 +1,10 @@
 #include "FileDialogs.hpp"
 
+#include "platform/WindowsApi.hpp"
+// After windows.h, which they need.
+#include <commdlg.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <vector>
 

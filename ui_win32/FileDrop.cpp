@@ -1,5 +1,10 @@
 #include "ui_win32/FileDrop.hpp"
 
+#include "platform/WindowsApi.hpp"
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <shellapi.h>
+
 #include <string>
 
 #include "ui_win32/Owners.hpp"

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <oleacc.h>
 
 #include <string>
 

@@ -1,5 +1,9 @@
 #include "ui_win32/OverwriteQuestion.hpp"
 
+#include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <commctrl.h>
+
 #include "ReportBox.hpp"
 #include "keydata/FrontEndTexts.hpp"
 #include "platform/Utf16.hpp"

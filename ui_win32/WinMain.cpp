@@ -1,5 +1,7 @@
 // The window program's start: its command line, then the window.
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include "CommandLine.hpp"
 #include "Main_U.hpp"

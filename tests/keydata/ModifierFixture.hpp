@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,15 @@ inline Bytes SecondBlock(const Bytes& file) {
 
 class ModifierTest : public ::testing::Test {
  protected:
+  // A state folder of the test's own: journals another test leaves in a shared one would be
+  // read by this test's runs, and add steps to its fault tables.
+  // (Windows keeps it in %LOCALAPPDATA%, which the tests there share.)
+  ModifierTest() {
+#if !defined(_WIN32)
+    ::setenv("XDG_STATE_HOME", stateHome.Path().c_str(), 1);
+#endif
+  }
+
   std::string MakeFile(const std::string& name, std::size_t size, std::uint32_t seed = 1) {
     const std::string path = dir.File(name);
     WriteAll(path, Pattern(size, seed));
@@ -111,6 +121,7 @@ class ModifierTest : public ::testing::Test {
     return MakeFile("volume.bxf", size);
   }
 
+  TempDir stateHome;
   TempDir dir;
 };
 

@@ -2,6 +2,8 @@
 // an irreversible write and each of its answers, the backup it may make, and messages that say
 // why a run failed.
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 

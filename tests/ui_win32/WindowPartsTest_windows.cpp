@@ -3,6 +3,8 @@
 // and the icons taken from a copy of the program given an icon resource. (The window's own are
 // not asked of it from here: wine answers no WM_GETICON from another process.)
 #include "platform/WindowsApi.hpp"
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 // The window as the form lays it out: its controls, their captions, names and tab order, the
 // warning's colour as drawn on the screen, its icon, and Escape ending it.
 #include "platform/WindowsApi.hpp"
+// After windows.h, which they need.
+#include <objbase.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/VersionNumbers.hpp"
+#include "util/FileVersionNumbers.hpp"
 
 #include <elf.h>
 #include <gtest/gtest.h>

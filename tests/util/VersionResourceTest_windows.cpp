@@ -6,8 +6,8 @@
 #include "tests/support/Files.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TempDir.hpp"
+#include "util/FileVersionNumbers.hpp"
 #include "util/OwnVersion.hpp"
-#include "util/VersionNumbers.hpp"
 
 namespace {
 

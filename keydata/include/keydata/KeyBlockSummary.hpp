@@ -7,28 +7,13 @@
 #include <string_view>
 
 #include "keydata/Failure.hpp"
+#include "keydata/PendingRun.hpp"
 
 namespace keydata {
 
 struct KeyBlockFingerprint {
   std::uint64_t offset = 0;
   std::string fingerprint;  // the first 16 hex digits of the block's SHA-256
-};
-
-// What the next run on a volume will do with a journal of an interrupted run it finds: nothing
-// (there is none), remove it (an empty name claimed by a run cut short before its journal was
-// whole), complete the run from it, or refuse to go on: the volume holds neither state in some
-// sector, another account could have written the journal, it was made for another file, it
-// fails its checksum, or this account may not read it.
-enum class PendingRun {
-  None,
-  Remove,
-  Complete,
-  Refuse,
-  NotTrusted,
-  OfAnotherFile,
-  Damaged,
-  Unreadable,
 };
 
 struct KeyBlockSummary {

@@ -19,13 +19,22 @@ enum class StandardStream { Output, Error };
 // could not be opened: the program must then end without opening anything.
 [[nodiscard]] bool OpenMissingStandardStreams() noexcept;
 
+// Makes a write to a closed pipe fail as a write (EPIPE), to be reported, instead of ending the
+// program by signal, maybe after its work is done. Windows has no such signal: a write to a
+// closed pipe fails there already.
+void ReportClosedPipeAsWriteError() noexcept;
+
 [[nodiscard]] std::error_code WriteStandard(StandardStream stream, std::string_view text) noexcept;
 
 // Whether standard input is a terminal (Windows: a console) that a person can answer on.
 bool InputIsTerminal() noexcept;
 
-// Reads one line from standard input, without its line end; `ended` is set when the input ended
-// before a line end.
+// What a person answers on, in the OS's own word: "terminal", or on Windows "console".
+const char* TerminalWord() noexcept;
+
+// Reads one line from standard input, without its line end (LF, or CR LF as Windows writes it;
+// a CR just before the input's end goes too); `ended` is set when the input ended before a line
+// end.
 [[nodiscard]] std::error_code ReadInputLine(std::string& line, bool& ended) noexcept;
 
 }  // namespace platform

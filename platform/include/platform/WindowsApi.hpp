@@ -1,7 +1,9 @@
 // The Windows API as the program may use it: that of the oldest Windows the manifest claims
 // (cmake/Windows.manifest: Windows 7), so that a function of a later one does not compile and is
 // looked up at run time instead (GetProcAddress), where the program can do without it. The one
-// place that includes windows.h, and the headers that need it after it.
+// place that includes windows.h. Each file includes after it the further headers it needs
+// (bcrypt.h, sddl.h; a window's commctrl.h, commdlg.h and the like), so that the OS layer
+// brings no window's headers to whoever includes it.
 #pragma once
 
 #if !defined(_WIN32)
@@ -18,17 +20,3 @@
 #define WINVER _WIN32_WINNT
 
 #include <windows.h>
-
-#if !defined(RC_INVOKED)
-// After windows.h, which they need.
-#include <bcrypt.h>
-#include <commctrl.h>
-#include <commdlg.h>
-#include <objbase.h>
-#include <oleacc.h>
-#include <oleidl.h>
-#include <sddl.h>
-#include <shellapi.h>
-#include <shlobj.h>
-#include <winternl.h>
-#endif

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/WindowsApi.hpp"
+// After windows.h, which they need.
+#include <objbase.h>
+#include <shellapi.h>
 
 #include <utility>
 

@@ -3,4 +3,4 @@
 #pragma once
 
 #include "util/FileDialogPreset.hpp"
-#include "util/VersionNumbers.hpp"
+#include "util/FileVersionNumbers.hpp"

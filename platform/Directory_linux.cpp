@@ -1,3 +1,6 @@
+#if !defined(__linux__)
+#error "This file needs Linux: renameat2"
+#endif
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>

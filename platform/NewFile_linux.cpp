@@ -13,7 +13,7 @@
 #include "Directory.hpp"
 #include "RetryAfterSignal.hpp"
 #include "TemporaryNames_posix.hpp"
-#include "TypeAndIdentity_posix.hpp"
+#include "TypeAndIdentity_linux.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/NewFile.hpp"

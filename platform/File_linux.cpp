@@ -1,5 +1,5 @@
 #if !defined(__linux__)
-#error "This file needs Linux: statx, through TypeAndIdentity_posix.hpp"
+#error "This file needs Linux: statx, through TypeAndIdentity_linux.hpp"
 #endif
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "RetryAfterSignal.hpp"
-#include "TypeAndIdentity_posix.hpp"
+#include "TypeAndIdentity_linux.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/File.hpp"

@@ -1,12 +1,12 @@
 #if !defined(__linux__)
-#error "This file needs Linux: statx, through TypeAndIdentity_posix.hpp"
+#error "This file needs Linux: statx, through TypeAndIdentity_linux.hpp"
 #endif
 #include <fcntl.h>
 
 #include <cerrno>
 
 #include "RetryAfterSignal.hpp"
-#include "TypeAndIdentity_posix.hpp"
+#include "TypeAndIdentity_linux.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/PathInfo.hpp"

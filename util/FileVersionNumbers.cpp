@@ -1,4 +1,4 @@
-#include "util/VersionNumbers.hpp"
+#include "util/FileVersionNumbers.hpp"
 
 #include "platform/File.hpp"
 #include "util/ElfNotes.hpp"
