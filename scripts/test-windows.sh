@@ -39,7 +39,7 @@ trap '"$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EX
 ctest --preset windows --parallel "$jobs"
 # The tests' folders are gone with them, those with paths past MAX_PATH too (the first folder a
 # test makes releases what killed tests left before: tests/support/Leftovers.hpp).
-left=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -path '*/Temp/vbtest-*' | head -5)
+left=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -path '*/Temp/vbtest-*' | sed -n 1,5p)  # sed reads all: no SIGPIPE
 if [ -n "$left" ]; then
   echo "the Windows tests left their folders behind:" >&2
   echo "$left" >&2
