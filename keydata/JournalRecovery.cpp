@@ -62,7 +62,10 @@ Outcome ReadCandidate(const VolumeSession& volume, const std::string& path, Cont
     }
     reason = error;
     if (error == std::errc::permission_denied) {
+      // Whose it is says whether it may be a journal of the volume that this account may not
+      // read (a colleague's volume), or another account's file in the way.
       content = Content::Unreadable;
+      if (platform::OwnershipAt(path, volume.Handle(), ownership)) ownership = {};
       return std::nullopt;
     }
     // A link, a folder, a device or a FIFO: no journal, whatever it points to.
@@ -145,7 +148,9 @@ Outcome Judge(const VolumeSession& volume, const VolumeIdentity& identity,
       journal.verdict = PendingRun::None;
       break;
     case Content::Unreadable:
-      journal.verdict = candidate.ownName ? PendingRun::Unreadable : PendingRun::None;
+      // Refused only where it may be the volume's own journal: another account's file that this
+      // account may not even read cannot hold its way back, and must not stop its runs.
+      journal.verdict = candidate.ownName && trusted ? PendingRun::Unreadable : PendingRun::None;
       break;
     case Content::Empty:
       // A name claimed by a run cut short before its journal was whole: nothing was written in
@@ -157,7 +162,9 @@ Outcome Judge(const VolumeSession& volume, const VolumeIdentity& identity,
       journal.verdict = PendingRun::None;  // kept; a run that needs the name goes elsewhere
       break;
     case Content::Damaged:
-      journal.verdict = candidate.ownName ? PendingRun::Damaged : PendingRun::None;
+      // Set aside only where it may have been the volume's way back; another account's file is
+      // never touched, and no run of this account's can rely on it.
+      journal.verdict = candidate.ownName && trusted ? PendingRun::Damaged : PendingRun::None;
       break;
     case Content::Whole: {
       const bool madeFor = MadeFor(journal.record, identity, journal.id);

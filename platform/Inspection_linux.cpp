@@ -60,9 +60,9 @@ std::error_code OpenToInspect(const std::string& path, File& result) noexcept {
   return {};
 }
 
-std::error_code OwnershipOf(const File& file, const File& volume, Ownership& ownership) noexcept {
-  struct stat st {};
-  if (::fstat(InspectionAccess::Handle(file), &st) != 0) return LastOsError();
+namespace {
+
+std::error_code Judge(const struct stat& st, const File& volume, Ownership& ownership) {
   struct stat vst {};
   if (::fstat(InspectionAccess::Handle(volume), &vst) != 0) return LastOsError();
   ownership.owner = AccountName(st.st_uid);
@@ -70,6 +70,21 @@ std::error_code OwnershipOf(const File& file, const File& volume, Ownership& own
   ownership.othersMayWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   ownership.links = st.st_nlink;
   return {};
+}
+
+}  // namespace
+
+std::error_code OwnershipOf(const File& file, const File& volume, Ownership& ownership) noexcept {
+  struct stat st {};
+  if (::fstat(InspectionAccess::Handle(file), &st) != 0) return LastOsError();
+  return Judge(st, volume, ownership);
+}
+
+std::error_code OwnershipAt(const std::string& path, const File& volume,
+                            Ownership& ownership) noexcept {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return LastOsError();
+  return Judge(st, volume, ownership);
 }
 
 std::error_code CurrentPathOf(const File& file, std::string& path) noexcept {

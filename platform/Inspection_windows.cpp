@@ -89,9 +89,11 @@ std::error_code OpenToInspect(const std::string& path, File& result) noexcept {
 
 // Windows keeps no group or others write bits: what another account may write is in the DACL,
 // and the owner is the account that made the file, which is what is checked.
-std::error_code OwnershipOf(const File& file, const File& volume, Ownership& ownership) noexcept {
+namespace {
+
+std::error_code Judge(HANDLE file, const File& volume, Ownership& ownership) {
   Sid owner, volumeOwner, user;
-  if (const std::error_code error = OwnerOf(InspectionAccess::Handle(file), owner)) return error;
+  if (const std::error_code error = OwnerOf(file, owner)) return error;
   if (const std::error_code error = OwnerOf(InspectionAccess::Handle(volume), volumeOwner)) {
     return error;
   }
@@ -102,11 +104,28 @@ std::error_code OwnershipOf(const File& file, const File& volume, Ownership& own
                       ::IsWellKnownSid(owner.data(), WinLocalSystemSid);
   ownership.othersMayWrite = false;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(InspectionAccess::Handle(file), &info)) {
-    return win32::LastError();
-  }
+  if (!::GetFileInformationByHandle(file, &info)) return win32::LastError();
   ownership.links = info.nNumberOfLinks;
   return {};
+}
+
+}  // namespace
+
+std::error_code OwnershipOf(const File& file, const File& volume, Ownership& ownership) noexcept {
+  return Judge(InspectionAccess::Handle(file), volume, ownership);
+}
+
+std::error_code OwnershipAt(const std::string& path, const File& volume,
+                            Ownership& ownership) noexcept {
+  std::wstring wide;
+  if (const std::error_code error = win32::WidePath(path, wide)) return error;
+  // Its owner and links alone: no access to its bytes is asked for.
+  const win32::Handle handle(::CreateFileW(
+      wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle) return win32::LastError();
+  return Judge(handle.Get(), volume, ownership);
 }
 
 std::error_code CurrentPathOf(const File& file, std::string& path) noexcept {

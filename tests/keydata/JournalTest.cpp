@@ -361,6 +361,35 @@ TEST_F(JournalTest, JournalAnotherAccountCouldHaveWrittenIsNeverApplied) {
 }
 #endif
 
+#if !defined(_WIN32)
+// A colleague on a shared volume whose owner's run was cut short: the journal is the owner's,
+// and the colleague may not read it. The run is refused, and says whose it is and what to ask.
+TEST_F(JournalTest, JournalTheUserMayNotReadIsRefusedWithWhomToAsk) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the files to other accounts";
+  LeaveAJournal();
+  for (const std::string& path : {volume, journal}) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+  }
+  ASSERT_EQ(::chmod(volume.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(journal.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const Bytes left = ReadAll(volume);
+  const int status = testsupport::RunInChild([&] {
+    if (::setgid(65533) != 0 || ::setuid(65533) != 0) return 1;
+    const keydata::Outcome failure = testsupport::Run(volume);
+    if (!failure || failure->kind != keydata::FailureKind::UnableToReadJournal) return 2;
+    const std::string expected = Notified(testsupport::texts::kReadJournal, journal) +
+                                 "\r\nIt belongs to nobody: ask that account to complete it, "
+                                 "with: veilbox-keydata recover \"" +
+                                 volume + "\"";
+    return Message(failure) == expected ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadAll(volume), left);
+  EXPECT_TRUE(std::filesystem::exists(journal));
+}
+#endif
+
 #if !defined(_WIN32)  // a folder its account may not write, tried without root's reach
 // Where the volume's folder cannot be written, the journal goes to the state folder (made 0700),
 // named after the volume's identity, and is completed from there.

@@ -27,6 +27,10 @@ struct Ownership {
 };
 [[nodiscard]] std::error_code OwnershipOf(const File& file, const File& volume,
                                           Ownership& ownership) noexcept;
+// The same for the file at `path` (a link itself, not what it points to), for one this account
+// may not open.
+[[nodiscard]] std::error_code OwnershipAt(const std::string& path, const File& volume,
+                                          Ownership& ownership) noexcept;
 
 // The path the open file has now, links resolved (Linux: /proc/self/fd); an error where the OS
 // cannot tell, or where the file has no name any more.
