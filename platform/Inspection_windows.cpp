@@ -120,10 +120,10 @@ std::error_code OwnershipAt(const std::string& path, const File& volume,
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(path, wide)) return error;
   // Its owner and links alone: no access to its bytes is asked for.
-  const win32::Handle handle(::CreateFileW(
-      wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const win32::Handle handle(
+      ::CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle) return win32::LastError();
   return Judge(handle.Get(), volume, ownership);
 }
