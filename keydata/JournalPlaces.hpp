@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "JournalRecord.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace keydata {
 
 class VolumeSession;
 
-inline constexpr char kJournalProgram[] = "veilbox-keydata";
+inline constexpr const char* kJournalProgram = util::kCliProgram;
 inline constexpr char kJournalSuffix[] = ".kdjournal";
 // Added to a damaged journal's name when it is set aside.
 inline constexpr char kDamagedSuffix[] = "-damaged";

@@ -6,7 +6,7 @@
 namespace ui {
 
 void SetUpApplication(QApplication& app) {
-  app.setApplicationName(QStringLiteral("veilbox-keydata-swapper"));
+  app.setApplicationName(QStringLiteral(VEILBOX_WINDOW_PROGRAM));
   app.setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
   app.setDesktopFileName(QStringLiteral(VEILBOX_APP_ID));
   app.setWindowIcon(ProgramIcon());

@@ -7,13 +7,15 @@
 #include "ui_win32/Owners.hpp"
 #include "util/IsolatedPath.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/ProgramNames.hpp"
 #include "util/VersionText.hpp"
 
 namespace ui_win32 {
 namespace {
 
 constexpr char kHelp[] =
-    "Usage: veilbox-keydata-swapper [OPTION] [VOLUME]\r\n"
+    "Usage: " VEILBOX_WINDOW_PROGRAM
+    " [OPTION] [VOLUME]\r\n"
     "\r\n"
     "Opens the window that rewrites the two key blocks of a Veilbox volume file in place: it "
     "swaps them, or overwrites the second with pseudorandom data or with data from a file. "
@@ -24,8 +26,7 @@ constexpr char kHelp[] =
     "/? or --help: show this help and exit\r\n"
     "--version: show the program's version and exit\r\n"
     "--: what follows is the volume, even if it begins with - or /\r\n"
-    "\r\n"
-    "veilbox-keydata.exe does the same in a console.";
+    "\r\n" VEILBOX_CLI_PROGRAM ".exe does the same in a console.";
 
 // A relative path made full, so that the box says where Browse and Modify will look; as given
 // where it cannot be.
@@ -78,7 +79,7 @@ int ShowInstead(const StartRequest& request) {
       ShowMessage(nullptr, kHelp, BoxKind::Information);
       return 0;
     case Kind::ShowVersion:
-      ShowMessage(nullptr, util::VersionText("veilbox-keydata-swapper", util::OwnVersionNumbers()),
+      ShowMessage(nullptr, util::VersionText(util::kWindowProgram, util::OwnVersionNumbers()),
                   BoxKind::Information);
       return 0;
     case Kind::UnknownArgument:

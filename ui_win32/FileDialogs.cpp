@@ -8,6 +8,7 @@
 #include "platform/Utf16.hpp"
 #include "ui_win32/DialogStart.hpp"
 #include "util/PathPreset.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace ui_win32 {
 namespace {
@@ -81,7 +82,7 @@ std::optional<std::string> ChooseBackupPath(HWND owner,
                               platform::ToUtf16Lossy(keydata::kBackupFilterPattern) + L'\0' +
                               platform::ToUtf16Lossy(keydata::kEveryFileFilterName) + L'\0' +
                               L"*.*" + L'\0';
-  const std::wstring extension = platform::ToUtf16Lossy(keydata::kBackupExtension);
+  const std::wstring extension = platform::ToUtf16Lossy(util::kBackupExtension + 1);  // no dot
   const std::wstring title = platform::ToUtf16Lossy(keydata::kBackupDialogTitle);
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
