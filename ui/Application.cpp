@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
+#include <cstring>
+#include <utility>
 
 namespace ui {
 
@@ -14,11 +19,18 @@ void SetUpApplication(QApplication& app) {
 
 QIcon ProgramIcon() {
   // Rendered from the SVG at build time and built into the program, so the window has its icon
-  // where Qt's SVG image plugin is missing.
+  // where Qt's SVG image plugin is missing; as pixels (cmake/IconPixels.cpp), copied rather than
+  // decoded, for the start-up's sake.
   QIcon icon;
   for (const int size : {VEILBOX_ICON_SIZES}) {
-    icon.addFile(QStringLiteral(":/icons/%1x%1/" VEILBOX_APP_ID ".png").arg(size),
-                 QSize(size, size));
+    const QResource pixels(QStringLiteral(":/icons/pixels/%1").arg(size));
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != static_cast<qint64>(image.sizeInBytes())) {
+      continue;  // a build that did not make them so: no icon of that size rather than noise
+    }
+    std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(image.sizeInBytes()));
+    icon.addPixmap(QPixmap::fromImage(std::move(image)));
   }
   return icon;
 }
