@@ -10,7 +10,7 @@
 #include "tests/support/TempDir.hpp"
 #include "tests/ui_win32/WindowDriver.hpp"
 #include "ui_win32/Main_U.rh"
-#include "ui_win32/WarningColour.hpp"
+#include "util/WarningColour.hpp"
 
 namespace {
 
@@ -176,7 +176,8 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
         TextColour(windowtest::ColoursShown(program.Control(ui_win32::IDC_Label3)), background);
     return warning != background;
   });
-  EXPECT_GE(ui_win32::ContrastRatio(warning, background), ui_win32::kMinimumContrast)
+  const auto rgb = [](COLORREF c) { return util::Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
+  EXPECT_GE(util::ContrastRatio(rgb(warning), rgb(background)), util::kMinimumTextContrast)
       << std::hex << warning << " on " << background;
   EXPECT_GT(GetRValue(warning), 2 * GetGValue(warning)) << "not red: " << std::hex << warning;
   EXPECT_EQ(GetGValue(warning), GetBValue(warning)) << "not red: " << std::hex << warning;
