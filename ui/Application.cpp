@@ -1,6 +1,7 @@
 #include "ui/Application.hpp"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -19,17 +20,15 @@ void SetUpApplication(QApplication& app) {
 
 QIcon ProgramIcon() {
   // Rendered from the SVG at build time and built into the program, so the window has its icon
-  // where Qt's SVG image plugin is missing; as pixels (cmake/IconPixels.cpp), copied rather than
-  // decoded, for the start-up's sake.
+  // where Qt's SVG image plugin is missing; as pixels (cmake/IconPixels.cpp), unpacked and
+  // copied rather than decoded from PNG, for the start-up's sake.
   QIcon icon;
   for (const int size : {VEILBOX_ICON_SIZES}) {
-    const QResource pixels(QStringLiteral(":/icons/pixels/%1").arg(size));
+    const QByteArray pixels =
+        QResource(QStringLiteral(":/icons/pixels/%1").arg(size)).uncompressedData();
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
-        pixels.size() != static_cast<qint64>(image.sizeInBytes())) {
-      continue;  // a build that did not make them so: no icon of that size rather than noise
-    }
-    std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(image.sizeInBytes()));
+    if (pixels.size() != image.sizeInBytes()) continue;  // a build that made them otherwise
+    std::memcpy(image.bits(), pixels.constData(), static_cast<std::size_t>(pixels.size()));
     icon.addPixmap(QPixmap::fromImage(std::move(image)));
   }
   return icon;
