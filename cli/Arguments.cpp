@@ -8,6 +8,7 @@
 
 #include "ExitStatus.hpp"
 #include "Output.hpp"
+#include "util/ProgramNames.hpp"
 #include "util/TerminalText.hpp"
 
 namespace cli {
@@ -106,7 +107,7 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
   CLI::App app{
       "Rewrites, in place, the two 1056-byte key blocks of a Veilbox volume file; backs them\n"
       "up and restores them. Touches no other byte and never changes the file's size.",
-      "veilbox-keydata"};
+      util::kCliProgram};
   app.set_version_flag("--version", versionText, "Print the program's version and exit");
   app.footer(kExitStatusHelp);
   app.require_subcommand(1);

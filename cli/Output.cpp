@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/Console.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace cli {
 namespace {
@@ -16,9 +17,9 @@ void Print(std::string_view text) {
   if (const std::error_code error =
           platform::WriteStandard(platform::StandardStream::Output, text)) {
     if (!failed) {
-      static_cast<void>(
-          platform::WriteStandard(platform::StandardStream::Error,
-                                  "veilbox-keydata: write error: " + error.message() + "\n"));
+      static_cast<void>(platform::WriteStandard(
+          platform::StandardStream::Error,
+          std::string(util::kCliProgram) + ": write error: " + error.message() + "\n"));
     }
     failed = true;
   }

@@ -13,6 +13,7 @@
 #include "keydata/ModifyFlow.hpp"
 #include "keydata/PreparedRun.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/ProgramNames.hpp"
 #include "util/TerminalText.hpp"
 #include "util/VersionText.hpp"
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   }
   const std::variant<cli::Arguments, cli::Answered> parsed = cli::ParseArguments(
       utf8.Count(), utf8.Values(),
-      [] { return util::VersionText("veilbox-keydata", util::OwnVersionNumbers()); });
+      [] { return util::VersionText(util::kCliProgram, util::OwnVersionNumbers()); });
   if (const auto* answered = std::get_if<cli::Answered>(&parsed)) return Finish(*answered);
   const cli::Arguments& arguments = std::get<cli::Arguments>(parsed);
   const std::string& volume = arguments.volume;

@@ -25,7 +25,8 @@ veilbox_zero_padded(${PROJECT_VERSION_TWEAK} 4 tweak)
 set(VEILBOX_VERSION_LABEL "v${PROJECT_VERSION_MAJOR}.${minor}.${patch}.${tweak}")
 
 # Copies `source` (relative to the calling folder) to `output` in its binary folder with
-# @VEILBOX_VERSION@ replaced: a manual page or the metainfo.
+# @VEILBOX_VERSION@ and the names (cmake/ProgramNames.cmake) replaced: a manual page or the
+# metainfo.
 function(veilbox_configure_versioned source output)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${source} ${CMAKE_CURRENT_BINARY_DIR}/${output} @ONLY)
 endfunction()

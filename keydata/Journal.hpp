@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "JournalRecord.hpp"
+#include "util/ProgramNames.hpp"
 #include "keydata/Failure.hpp"
 #include "keydata/PendingRun.hpp"
 #include "keydata/RunNotes.hpp"
@@ -61,7 +62,7 @@ struct JournalBytes {
 
 // --- 1. Place --------------------------------------------------------------------------------
 
-inline constexpr char kJournalProgram[] = "veilbox-keydata";
+inline constexpr const char* kJournalProgram = util::kCliProgram;
 inline constexpr char kJournalSuffix[] = ".kdjournal";
 // Added to a damaged journal's name when it is set aside (step 7).
 inline constexpr char kDamagedSuffix[] = "-damaged";

@@ -11,11 +11,12 @@
 #include "keydata/ModifyFlow.hpp"
 #include "keydata/Reason.hpp"
 #include "keydata/RunNotes.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace keydata {
 namespace {
 
-constexpr char kJournalProgramName[] = "veilbox-keydata";
+constexpr const char* kJournalProgramName = util::kCliProgram;
 
 // A failure's fixed text, and whether its file follows on a line of its own.
 struct KindText {

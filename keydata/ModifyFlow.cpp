@@ -4,6 +4,7 @@
 
 #include "keydata/PreparedRun.hpp"
 #include "platform/Path.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace keydata {
 
@@ -15,7 +16,7 @@ std::string OverwriteQuestion(const std::string& volumePath, const std::string& 
 
 BackupSuggestion SuggestBackup(const std::string& volumePath) {
   platform::PathParts parts = platform::SplitPath(volumePath);
-  return {std::move(parts.folder), parts.name + ".keys"};
+  return {std::move(parts.folder), parts.name + util::kBackupExtension};
 }
 
 void PerformModify(const std::string& volumePath, KeyBlockAction action,

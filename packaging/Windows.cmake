@@ -91,7 +91,7 @@ veilbox_windows_text(${CMAKE_CURRENT_LIST_DIR}/windows/THIRD-PARTY-NOTICES.txt T
 # The installed copy is stripped; the build's copy keeps its symbols for the debugger. objcopy
 # writes the time it runs into a PE header, or SOURCE_DATE_EPOCH where that is set: given 0, the
 # header keeps the link's none, and each copy, with the debug file's checksum, the same bytes.
-foreach(program veilbox-keydata-swapper veilbox-keydata)
+foreach(program ${VEILBOX_WINDOW_PROGRAM} ${VEILBOX_CLI_PROGRAM})
   install(CODE "
     set(built \"$<TARGET_FILE:${program}>\")
     set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:${program}>\")
@@ -120,21 +120,21 @@ add_custom_target(veilbox_setup_picture ALL DEPENDS ${setup_picture})
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME ${VEILBOX_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Veilbox Key Data Swapper project")
+set(CPACK_PACKAGE_VENDOR "${VEILBOX_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Swaps or replaces the key blocks of a Veilbox volume file")
 set(CPACK_PACKAGE_FILE_NAME "${VEILBOX_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x86_64")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "Veilbox Key Data Swapper")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "${VEILBOX_PRODUCT_NAME}")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "VeilboxKeyDataSwapper")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/package-text/LICENSE.txt)
-set(CPACK_NSIS_PACKAGE_NAME "Veilbox Key Data Swapper")
-set(CPACK_NSIS_DISPLAY_NAME "Veilbox Key Data Swapper")
+set(CPACK_NSIS_PACKAGE_NAME "${VEILBOX_PRODUCT_NAME}")
+set(CPACK_NSIS_DISPLAY_NAME "${VEILBOX_PRODUCT_NAME}")
 set(CPACK_NSIS_MUI_ICON ${VEILBOX_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VEILBOX_ICON})
-set(CPACK_NSIS_INSTALLED_ICON_NAME veilbox-keydata-swapper.exe)
+set(CPACK_NSIS_INSTALLED_ICON_NAME ${VEILBOX_WINDOW_PROGRAM}.exe)
 # Ours, for the setup program's own script (packaging/windows/NSIS.template.in).
-set(CPACK_VEILBOX_WINDOW_PROGRAM veilbox-keydata-swapper.exe)
+set(CPACK_VEILBOX_WINDOW_PROGRAM ${VEILBOX_WINDOW_PROGRAM}.exe)
 set(CPACK_VEILBOX_SIDE_PICTURE ${setup_picture})
-set(CPACK_VEILBOX_COPYRIGHT "Copyright (c) 2026 The Veilbox Key Data Swapper developers")
+set(CPACK_VEILBOX_COPYRIGHT "${VEILBOX_COPYRIGHT}")
 # The support link of the entry in Installed apps: the project's page, as the Debian package has it.
 set(CPACK_VEILBOX_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows/CPackOptions.cmake)

@@ -13,7 +13,7 @@ packages_for() {
     format) echo "clang-format" ;;
     windows) echo "cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 wine32:i386 libcli11-dev nlohmann-json3-dev googletest xvfb x11-utils nsis osslsigncode openssl faketime xdotool imagemagick librsvg2-bin icoutils p7zip-full" ;;
     screenshot) echo "xvfb x11-utils xdotool imagemagick openbox" ;;
-    bench) echo "libbenchmark-dev strace hyperfine time procps" ;;
+    bench) echo "libbenchmark-dev strace hyperfine time procps valgrind" ;;
     *) echo "unknown purpose: $1" >&2; exit 2 ;;
   esac
 }

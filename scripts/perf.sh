@@ -10,8 +10,10 @@
 #                            (default 60 interleaved runs)
 #   compare-dd [RUNS]        `veilbox-keydata swap` against swapping the blocks by hand with dd
 #                            (hyperfine, default 30 runs)
-#   window-startup [RUNS]    the window's start-up and peak memory under Xvfb against two minimal
-#                            Qt 6 dialogs (default 10 runs)
+#   window-startup [--instructions] [RUNS]
+#                            the window's start-up and peak memory under Xvfb against two minimal
+#                            Qt 6 dialogs, interleaved (default 10 runs); or the instructions each
+#                            executes until it is mapped (callgrind)
 #   syscall-profile          one `veilbox-keydata swap` under strace, held to the volume's profile,
 #                            then the profile's tests
 #   build [PURPOSE...]       only build build-bench/ (extra purposes go to install-deps.sh)
@@ -78,56 +80,105 @@ rm -f $work/a $work/b"
 
 # The window's start-up: wall time from launch until its window is mapped under Xvfb, and peak
 # resident memory, beside two minimal Qt 6 dialog programs: a bare one that draws no text (so
-# loads no fonts), and one with a label and a button. Medians over the runs.
+# loads no fonts), and one with a label and a button. The three take turns, run after run, so
+# that a machine busy with something else slows each alike; medians over the runs. With
+# --instructions, the instructions each executes until its window is mapped instead (callgrind,
+# one run each), which another load on the machine does not change.
 perf_window_startup() {
+  local instructions=
+  if [ "${1:-}" = --instructions ]; then
+    instructions=1
+    shift
+  fi
   runs=${1:-10}
   build_bench screenshot
-  . scripts/lib/xvfb.sh
-  start_xvfb 1024x768 190
   work=$(mktemp -d)
+  # A display Xvfb itself finds free (its lock files make the choice safe): on a machine shared
+  # with other X servers, one picked at random could be another's, and vanish with it.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
   trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=:$(head -n 1 "$work/display")
   export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
-  {
-    measure_window window build-bench/ui/veilbox-keydata-swapper 'Veilbox Key Data Swapper'
-    measure_window bare build-bench/bench/minimal_qt_dialog '^Minimal Qt dialog$'
-    measure_window text build-bench/bench/minimal_qt_text_dialog '^Minimal Qt text dialog$'
-  } | awk '{ t[$1] = $2; m[$1] = $3; printf "%-6s median %4d ms to the mapped window, peak RSS %6d KiB\n", $1, $2, $3 }
+  local names=(window bare text)
+  local programs=(build-bench/ui/veilbox-keydata-swapper build-bench/bench/minimal_qt_dialog
+    build-bench/bench/minimal_qt_text_dialog)
+  local titles=('Veilbox Key Data Swapper' '^Minimal Qt dialog$' '^Minimal Qt text dialog$')
+  if [ -n "$instructions" ]; then
+    for i in 0 1 2; do
+      count_instructions "${names[i]}" "${programs[i]}" "${titles[i]}"
+    done | awk '{ n[$1] = $2; printf "%-6s %6.1f million instructions to the mapped window\n", $1, $2 / 1e6 }
+      END {
+        printf "window / bare Qt dialog (no text):      instructions %.2fx\n", n["window"] / n["bare"]
+        printf "window / Qt dialog with label, button:  instructions %.2fx\n", n["window"] / n["text"]
+      }'
+    return
+  fi
+  for _ in $(seq "$runs"); do
+    for i in 0 1 2; do
+      measure_window "${names[i]}" "${programs[i]}" "${titles[i]}"
+    done
+  done
+  for name in "${names[@]}"; do
+    echo "$name $(median "$work/$name.ms") $(median "$work/$name.kib")"
+  done | awk -v runs="$runs" '{ t[$1] = $2; m[$1] = $3; printf "%-6s median %4d ms to the mapped window, peak RSS %6d KiB (%d runs)\n", $1, $2, $3, runs }
     END {
       printf "window / bare Qt dialog (no text):      start-up %.2fx, memory %.2fx\n", t["window"] / t["bare"], m["window"] / m["bare"]
       printf "window / Qt dialog with label, button:  start-up %.2fx, memory %.2fx\n", t["window"] / t["text"], m["window"] / m["text"]
     }'
 }
 
-# Prints "NAME MEDIAN-MS MEDIAN-KIB" for $runs launches of PROGRAM until a window titled TITLE
-# is visible.
-measure_window() {  # name program title
-  local name=$1 program=$2 title=$3 times=() rss=()
-  for _ in $(seq "$runs"); do
-    local start end pid
-    start=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$work/rss" "$program" 2>/dev/null &
-    pid=$!
-    # Polled here: xdotool's own --sync waits half a second between looks. A window that never
-    # shows ends the measurement rather than hold it up.
-    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
-      if [ $(($(date +%s%N) - start)) -gt 20000000000 ]; then
-        echo "$name: no window after 20 s" >&2
-        pkill -TERM -P "$pid" || true
-        exit 1
-      fi
-      sleep 0.002
-    done
-    end=$(date +%s%N)
-    sleep 0.3  # let it settle before its memory is read at exit
-    pkill -TERM -P "$pid" || true
-    wait "$pid" 2>/dev/null || true
-    times+=($(((end - start) / 1000000)))
-    rss+=($(tail -n 1 "$work/rss"))
+median() { sort -n "$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# Waits until a window titled TITLE (a regular expression) is visible, polling: xdotool's own
+# --sync waits half a second between looks. A window that never shows ends the measurement
+# rather than hold it up.
+await_window() {  # name title start-ns pid
+  until xdotool search --onlyvisible --name "$2" >/dev/null 2>&1; do
+    if ! kill -0 "$4" 2>/dev/null; then
+      echo "$1: ended before its window showed" >&2; cat "$work/$1.err" >&2
+      exit 1
+    fi
+    if [ $(($(date +%s%N) - $3)) -gt 60000000000 ]; then
+      echo "$1: no window after 60 s" >&2
+      pkill -TERM -P "$4" || true
+      exit 1
+    fi
+    sleep 0.002
   done
-  local t m
-  t=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  m=$(printf '%s\n' "${rss[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  echo "$name $t $m"
+}
+
+# Launches PROGRAM once and appends to $work/NAME.ms the milliseconds until its window is
+# visible and to $work/NAME.kib its peak resident memory.
+measure_window() {  # name program title
+  local start end pid
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$work/rss" "$2" 2>>"$work/$1.err" &
+  pid=$!
+  await_window "$1" "$3" "$start" "$pid"
+  end=$(date +%s%N)
+  sleep 0.3  # let it settle before its memory is read at exit
+  pkill -TERM -P "$pid" || true
+  wait "$pid" 2>/dev/null || true
+  echo $(((end - start) / 1000000)) >>"$work/$1.ms"
+  tail -n 1 "$work/rss" >>"$work/$1.kib"
+}
+
+# Prints "NAME INSTRUCTIONS": those PROGRAM executes under callgrind until its window is
+# visible, dumped then (a few more, of the poll's latency, are counted: the same for each).
+count_instructions() {  # name program title
+  local start pid
+  start=$(date +%s%N)
+  valgrind --tool=callgrind --callgrind-out-file="$work/$1.%p.cg" "$2" >/dev/null 2>&1 &
+  pid=$!
+  await_window "$1" "$3" "$start" "$pid"
+  callgrind_control --dump "$pid" >/dev/null 2>&1
+  until ls "$work/$1.$pid.cg.1" >/dev/null 2>&1; do sleep 0.05; done
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "$1 $(sed -n 's/^summary: //p' "$work/$1.$pid.cg.1")"
 }
 
 # Traces one `veilbox-keydata swap` run with strace, holds it to the volume's profile (every read

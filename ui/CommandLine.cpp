@@ -7,19 +7,19 @@
 #include <string>
 
 #include "util/OwnVersion.hpp"
+#include "util/ProgramNames.hpp"
 #include "util/TerminalText.hpp"
 #include "util/VersionText.hpp"
 
 namespace ui {
 namespace {
 
-constexpr char kProgram[] = "veilbox-keydata-swapper";
-
 struct Parser {
   Parser() {
     parser.setApplicationDescription(QStringLiteral(
         "Opens the window in which the two key blocks of a Veilbox volume file are swapped,\n"
-        "or the second is replaced. Without a graphical display, use veilbox-keydata instead.\n"
+        "or the second is replaced. Without a graphical display, use " VEILBOX_CLI_PROGRAM
+        " instead.\n"
         "Qt's own options (-platform, -style and the like) are taken as well."));
     // "-reverse" is one of Qt's options, not -r -e -v -e -r -s -e.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -51,7 +51,8 @@ void Print(std::FILE* stream, const QString& text) {
 }
 
 int Refuse(const QString& why) {
-  Print(stderr, QStringLiteral("%1: %2 (try --help)\n").arg(QLatin1String(kProgram), why));
+  Print(stderr,
+        QStringLiteral("%1: %2 (try --help)\n").arg(QLatin1String(util::kWindowProgram), why));
   return kUsageError;
 }
 
@@ -66,13 +67,13 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv) {
   if (p.parser.isSet(p.help)) {
     // Without an application object Qt cannot name the program in the usage line.
     QString text = p.parser.helpText();
-    text.replace(QLatin1String("<executable_name>"), QLatin1String(kProgram));
+    text.replace(QLatin1String("<executable_name>"), QLatin1String(util::kWindowProgram));
     Print(stdout, text);
     return 0;
   }
   if (p.parser.isSet(p.version)) {
-    Print(stdout,
-          QString::fromStdString(util::VersionText(kProgram, util::OwnVersionNumbers()) + "\n"));
+    Print(stdout, QString::fromStdString(
+                      util::VersionText(util::kWindowProgram, util::OwnVersionNumbers()) + "\n"));
     return 0;
   }
   return std::nullopt;
@@ -86,8 +87,9 @@ WindowArguments ParseWindowArguments(int argc, char** argv) {
     const QString decoded = QFile::decodeName(argv[i]);
     if (QFile::encodeName(decoded) != QByteArray(argv[i])) {
       return {{},
-              Refuse(QStringLiteral("the window cannot show the name %1 exactly; use "
-                                    "veilbox-keydata for it")
+              Refuse(QStringLiteral(
+                         "the window cannot show the name %1 exactly; use " VEILBOX_CLI_PROGRAM
+                         " for it")
                          .arg(Quoted(argv[i])))};
     }
     arguments << decoded;

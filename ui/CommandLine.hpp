@@ -3,6 +3,13 @@
 // most one volume path, which the window shows in its volume box (a file dropped on the
 // program's icon, or opened with it). Qt takes its own options (-platform, -style and the like)
 // when the application is made; anything else left after that is refused.
+//
+// The Windows window has a parser of its own (ui_win32/CommandLine.hpp), for what the two
+// platforms do not share: here Qt's options must be let through to the application object, the
+// arguments are the locale's bytes and must come back from the box unchanged, and the answers go
+// to a terminal, in QCommandLineParser's help layout; there the command line is one UTF-16 string,
+// /? asks for help, and the answers are message boxes. What they do share comes from one place:
+// the program's name (util/ProgramNames.hpp) and its version text (util/VersionText.hpp).
 #pragma once
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "util/ProgramNames.hpp"
 #include "util/TerminalText.hpp"
 
 namespace ui {
@@ -58,9 +59,9 @@ QString CannotOpenDisplayMessage() {
                    QString::fromLocal8Bit(util::ShellQuoted(value));
     }
   }
-  return QStringLiteral(
-             "veilbox-keydata-swapper: cannot open the graphical display (%1); without one, use "
-             "the command-line tool veilbox-keydata instead.")
+  return QStringLiteral(VEILBOX_WINDOW_PROGRAM
+                        ": cannot open the graphical display (%1); without one, use "
+                        "the command-line tool " VEILBOX_CLI_PROGRAM " instead.")
       .arg(named.isEmpty() ? QStringLiteral("as the command line names it")
                            : named.join(QLatin1String(", ")));
 }

@@ -58,12 +58,15 @@ bool Fits(const CaptionRoom& caption, double k) {
 double RequiredScale(const std::vector<CaptionRoom>& captions) {
   constexpr double kStep = 1.0 / 64;
   constexpr double kLargest = 4.0;  // beyond this the font, not the layout, is at fault
-  for (double k = 1.0; k < kLargest; k += kStep) {
-    bool all = true;
-    for (const CaptionRoom& caption : captions) all = all && Fits(caption, k);
-    if (all) return k;
+  // A caption that fits at k fits at any larger k (its room only grows, and a wrapped label needs
+  // no more lines when wider), so the least k for all is the largest of each one's least. Each is
+  // tried from the largest found so far: a wrapped label, laid out anew for every width, is
+  // measured a few times at start-up rather than at every step for every caption.
+  double k = 1.0;
+  for (const CaptionRoom& caption : captions) {
+    while (k < kLargest && !Fits(caption, k)) k += kStep;
   }
-  return kLargest;
+  return k;
 }
 
 void ApplyScale(QWidget* form, QSize designSize, double k) {

@@ -15,18 +15,22 @@
 #include "ui/ReadmeViewer.hpp"
 #include "ui/WarningColour.hpp"
 #include "ui_Main_U.h"
+#include "util/FileFilters.hpp"
 #include "util/GeneralUtils.hpp"
 #include "util/VersionText.hpp"
 
 namespace {
 
-const QStringList kFileFilters = {
-    QStringLiteral("Veilbox volumes (*.bxf)"),
-    QStringLiteral("Datafiles (*.dat)"),
-    QStringLiteral("All files (*)"),
-};
-constexpr int kVolumeFilter = 1;
-constexpr int kDataFileFilter = 2;
+QStringList FileFilters() {
+  QStringList filters;
+  for (const std::string& name : util::QtNameFilters(util::kOpenFilters)) {
+    filters << QString::fromStdString(name);
+  }
+  return filters;
+}
+const QStringList kFileFilters = FileFilters();
+using util::kDataFileFilter;
+using util::kVolumeFilter;
 
 // The form was drawn for an 8-point sans serif at 96 dpi; where that font is missing, fonts of
 // the same metrics come first.

@@ -13,36 +13,29 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string>
+#include <system_error>
 
 #include "ModifyPrompts.hpp"
+#include "platform/Errors.hpp"
 #include "ui/MessageDialog.hpp"
+#include "util/ReadmeFile.hpp"
 
 namespace ui {
 namespace {
 
-// README.TXT is a few dozen kilobytes; anything far larger is not it.
-constexpr qint64 kLargestReadme = 1 << 20;
-
-// The text, or the reason it cannot be read. Only a regular file is opened, so a pipe or a
-// device put in its place cannot make the window wait.
+// The text, or the reason it cannot be read (util/ReadmeFile.hpp reads it).
 bool ReadText(const QString& path, QString& text, QString& reason) {
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    reason = QObject::tr("No such file or directory");
-    return false;
-  }
-  if (!info.isFile()) {
-    reason = QObject::tr("not a regular file");
-    return false;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    reason = file.errorString();
-    return false;
-  }
-  const QByteArray bytes = file.read(kLargestReadme);
-  if (file.error() != QFileDevice::NoError) {
-    reason = file.errorString();
+  std::string bytes;
+  if (const std::error_code error =
+          util::ReadReadme(QFile::encodeName(path).toStdString(), bytes)) {
+    if (error == platform::Errc::UnsupportedFileType) {
+      reason = QObject::tr("not a regular file");
+    } else if (error == std::errc::no_such_file_or_directory) {
+      reason = QObject::tr("No such file or directory");
+    } else {
+      reason = QString::fromLocal8Bit(error.message());
+    }
     return false;
   }
   text = QString::fromUtf8(bytes);
@@ -98,7 +91,7 @@ class ReadmeViewer : public QDialog {
 QString ReadmePath(const QString& programFolder) {
   // Only a build tree puts one beside the program, so the program holds no path of the tree it
   // was built in.
-  const QString beside = QDir(programFolder).filePath(QStringLiteral("README.TXT"));
+  const QString beside = QDir(programFolder).filePath(QString::fromLatin1(util::kReadmeName));
   if (QFileInfo(beside).isFile()) return beside;
   return QStringLiteral(VEILBOX_INSTALLED_README);
 }

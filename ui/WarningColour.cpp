@@ -1,55 +1,13 @@
 #include "ui/WarningColour.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <optional>
+#include "util/WarningColour.hpp"
 
 namespace ui {
-namespace {
-
-double Linear(int channel) {
-  const double c = channel / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-std::optional<QColor> Darker(const QColor& background) {
-  for (int red = 254; red >= 0; --red) {
-    const QColor darker(red, 0, 0);  // less red, still no green or blue
-    if (ContrastRatio(darker, background) >= kMinimumTextContrast) return darker;
-  }
-  return std::nullopt;
-}
-
-std::optional<QColor> Lighter(const QColor& background) {
-  for (int white = 1; white <= 255; ++white) {
-    const QColor lighter(255, white, white);  // mixed with white, so the hue stays red
-    if (ContrastRatio(lighter, background) >= kMinimumTextContrast) return lighter;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-double RelativeLuminance(const QColor& colour) {
-  const QColor rgb = colour.toRgb();
-  return 0.2126 * Linear(rgb.red()) + 0.7152 * Linear(rgb.green()) + 0.0722 * Linear(rgb.blue());
-}
-
-double ContrastRatio(const QColor& a, const QColor& b) {
-  const double la = RelativeLuminance(a);
-  const double lb = RelativeLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QColor WarningRed(const QColor& background) {
-  const QColor pure(255, 0, 0);
-  if (ContrastRatio(pure, background) >= kMinimumTextContrast) return pure;
-  // Away from the background's luminance first; a background of about red's own luminance can
-  // only be met from the other side (black reaches 4.5:1 on any background white does not).
-  const bool lightBackground = RelativeLuminance(background) > RelativeLuminance(pure);
-  const std::optional<QColor> first = lightBackground ? Darker(background) : Lighter(background);
-  if (first) return *first;
-  return (lightBackground ? Lighter(background) : Darker(background)).value_or(QColor(0, 0, 0));
+  const QColor rgb = background.toRgb();
+  const util::Rgb red = util::WarningRed({rgb.red(), rgb.green(), rgb.blue()});
+  return {red.red, red.green, red.blue};
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "ui_win32/Owners.hpp"
 #include "util/IsolatedPath.hpp"
 #include "util/OwnVersion.hpp"
+#include "util/ProgramNames.hpp"
 #include "util/VersionText.hpp"
 
 namespace ui_win32 {
@@ -18,7 +19,7 @@ namespace {
 // itself, and wine's cuts the last word of a line it has wrapped.
 constexpr char kHelp[] =
     "Usage:\r\n"
-    "veilbox-keydata-swapper [OPTION] [VOLUME]\r\n"
+    VEILBOX_WINDOW_PROGRAM " [OPTION] [VOLUME]\r\n"
     "\r\n"
     "Opens the window that rewrites the two key\r\n"
     "blocks of a Veilbox volume file in place: it\r\n"
@@ -35,8 +36,8 @@ constexpr char kHelp[] =
     "    exit\r\n"
     "--: what follows is the volume, even if it\r\n"
     "    begins with - or /\r\n"
-    "\r\n"
-    "veilbox-keydata.exe does the same in a\r\n"
+    "\r\n" VEILBOX_CLI_PROGRAM
+    ".exe does the same in a\r\n"
     "console.";
 
 // A relative path made full, so that the box says where Browse and Modify will look; as given
@@ -90,7 +91,7 @@ int ShowInstead(const StartRequest& request) {
       ShowMessage(nullptr, kHelp, BoxKind::Information);
       return 0;
     case Kind::ShowVersion:
-      ShowMessage(nullptr, util::VersionText("veilbox-keydata-swapper", util::OwnVersionNumbers()),
+      ShowMessage(nullptr, util::VersionText(util::kWindowProgram, util::OwnVersionNumbers()),
                   BoxKind::Information);
       return 0;
     case Kind::UnknownArgument:

@@ -2,6 +2,9 @@
 // path, as a file dropped on the program's icon or opened with it is passed), or instead its
 // help or its version. A program without a console says them in a message box, and an argument
 // it does not know, too. Nothing named on the command line is run: the user presses Modify.
+//
+// Not the Qt window's parser (ui/CommandLine.hpp, which says why each platform has its own); the
+// name and the version text are the same ones.
 #pragma once
 
 #include <string>

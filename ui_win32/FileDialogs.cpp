@@ -12,14 +12,13 @@
 #include "platform/Path.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/DialogStart.hpp"
+#include "util/FileFilters.hpp"
 #include "util/PathPreset.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace ui_win32 {
 namespace {
 
-// The filter entries, numbered from 1: volumes, data files, all files.
-constexpr wchar_t kOpenFilter[] =
-    L"Veilbox volumes (*.bxf)\0*.bxf\0Datafiles (*.dat)\0*.dat\0All files\0*.*\0";
 // Room for any path Windows can name (\\?\ paths reach 32767 characters).
 constexpr DWORD kPathRoom = 32768;
 constexpr DWORD kCommonFlags =
@@ -71,22 +70,21 @@ std::optional<std::string> RunDialog(OPENFILENAMEW& dialog, const std::string& f
 
 std::optional<std::string> ChooseFileToOpen(HWND owner, const std::string& typed, FileKind kind) {
   const util::PathPreset preset = util::PathPresetFor(typed);
+  const std::wstring filter = platform::ToUtf16Lossy(util::WindowsFilterList(util::kOpenFilters));
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kOpenFilter;
-  dialog.nFilterIndex = kind == FileKind::Volume ? 1 : 2;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = kind == FileKind::Volume ? util::kVolumeFilter : util::kDataFileFilter;
   dialog.Flags = kCommonFlags | OFN_FILEMUSTEXIST;
   return RunDialog(dialog, preset.initialDir, preset.fileName, ::GetOpenFileNameW);
 }
 
 std::optional<std::string> ChooseBackupPath(HWND owner,
                                             const keydata::BackupSuggestion& suggestion) {
-  // Each entry a name and a pattern, each ended by a null, the list by one more (the string's).
-  const std::wstring filter = platform::ToUtf16Lossy(keydata::kBackupFilterName) + L'\0' +
-                              platform::ToUtf16Lossy(keydata::kBackupFilterPattern) + L'\0' +
-                              platform::ToUtf16Lossy(keydata::kEveryFileFilterName) + L'\0' +
-                              L"*.*" + L'\0';
-  const std::wstring extension = platform::ToUtf16Lossy(keydata::kBackupExtension);
+  const util::FileFilter filters[] = {{keydata::kBackupFilterName, keydata::kBackupFilterPattern},
+                                      {keydata::kEveryFileFilterName, ""}};
+  const std::wstring filter = platform::ToUtf16Lossy(util::WindowsFilterList(filters));
+  const std::wstring extension = platform::ToUtf16Lossy(util::kBackupExtension + 1);  // no dot
   const std::wstring title = platform::ToUtf16Lossy(keydata::kBackupDialogTitle);
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;

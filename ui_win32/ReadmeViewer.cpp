@@ -6,18 +6,16 @@
 #include <vector>
 
 #include "ReportBox.hpp"
-#include "platform/File.hpp"
 #include "platform/Path.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/BesideWindow.hpp"
 #include "ui_win32/Main_U.rh"
 #include "ui_win32/Owners.hpp"
+#include "util/ReadmeFile.hpp"
 
 namespace ui_win32 {
 namespace {
 
-// More than README.TXT will ever hold; a larger file is shown up to here.
-constexpr std::uint64_t kMostShown = 1 << 20;
 // README.TXT's lines are at most this wide.
 constexpr int kColumns = 80;
 // The narrowest the viewer is made to stand beside the window, in pixels at 96 dpi.
@@ -36,18 +34,12 @@ std::string ProgramFolder() {
   return platform::SplitPath(platform::ToUtf8(path.data())).folder;
 }
 
-// The file's text, its line ends as the edit control shows them (CR LF), or the failure's.
+// The file's text (util/ReadmeFile.hpp reads it), its line ends as the edit control shows them
+// (CR LF), or the failure's.
 std::error_code ReadText(const std::string& path, std::wstring& text) {
-  platform::File file;
-  if (const std::error_code error = platform::File::OpenExisting(
-          path, platform::FileAccess::ReadOnly, file, platform::Locking::None)) {
-    return error;
-  }
-  std::uint64_t size = 0;
-  if (const std::error_code error = file.Size(size)) return error;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, kMostShown)));
-  if (const std::error_code error = file.ReadAt(0, bytes)) return error;
-  const std::wstring wide = platform::ToUtf16Lossy(std::string(bytes.begin(), bytes.end()));
+  std::string bytes;
+  if (const std::error_code error = util::ReadReadme(path, bytes)) return error;
+  const std::wstring wide = platform::ToUtf16Lossy(bytes);
   text.clear();
   for (std::size_t i = 0; i < wide.size(); ++i) {
     if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) text += L'\r';
@@ -143,7 +135,7 @@ INT_PTR CALLBACK ViewerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-std::string ReadmePath() { return ProgramFolder() + "README.TXT"; }
+std::string ReadmePath() { return ProgramFolder() + util::kReadmeName; }
 
 void ShowReadme(HWND owner) {
   if (const HWND open = OpenViewer()) {

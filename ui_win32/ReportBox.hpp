@@ -7,10 +7,11 @@
 #include <string>
 
 #include "keydata/ModifyFlow.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace ui_win32 {
 
-inline constexpr wchar_t kApplicationTitle[] = L"Veilbox Key Data Swapper";
+inline constexpr wchar_t kApplicationTitle[] = L"" VEILBOX_PRODUCT_NAME;
 
 enum class BoxKind { Information, Failure };
 

@@ -1,7 +1,7 @@
 // The warning as it is drawn: bold, red, and readable (WCAG 2 contrast at least 4.5:1) against
 // the window's background in a light and a dark palette, measured on the rendered pixels. The
-// expected reds and ratios are written out, and the ratio is computed here, apart from the
-// window's own arithmetic.
+// expected reds are written out, and the ratio is computed here, apart from the window's own
+// arithmetic (util/WarningColour.hpp, whose cases are tests/util/WarningColourTest.cpp).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <map>
 
 #include "ui/Main_U.hpp"
-#include "ui/WarningColour.hpp"
 
 namespace {
 
@@ -111,39 +110,6 @@ TEST(WarningContrastTest, BoldRedAndReadableOnLightAndDarkBackgrounds) {
     EXPECT_GE(ratio, 4.5);
   }
   QApplication::setPalette(original);
-}
-
-// Each red is the least change from pure red that reaches 4.5:1: darker on a light background,
-// lighter (towards white, so still red) on a dark one, pure where that is enough. The next
-// colour closer to pure red falls short.
-TEST(WarningContrastTest, RedChangesNoMoreThanItMust) {
-  struct Case {
-    QColor background;
-    QColor red;
-    double ratio;   // to three places
-    QColor closer;  // one step closer to pure red; none where the red is pure
-    double closerRatio;
-  };
-  const Case cases[] = {
-      {QColor(0xef, 0xef, 0xef), QColor(0xdc, 0, 0), 4.517, QColor(0xdd, 0, 0), 4.482},
-      {QColor(0xff, 0xff, 0xff), QColor(0xee, 0, 0), 4.530, QColor(0xef, 0, 0), 4.497},
-      {QColor(0x80, 0x80, 0x80), QColor(0x3a, 0, 0), 4.506, QColor(0x3b, 0, 0), 4.483},
-      {QColor(0x35, 0x35, 0x35), QColor(0xff, 0x6e, 0x6e), 4.502, QColor(0xff, 0x6d, 0x6d), 4.474},
-      {QColor(0x5a, 0x5a, 0x5a), QColor(0xff, 0xc2, 0xc2), 4.515, QColor(0xff, 0xc1, 0xc1), 4.483},
-      {QColor(0, 0, 0), QColor(0xff, 0, 0), 5.252, QColor(), 0},
-      {QColor(0x0a, 0x0a, 0x0a), QColor(0xff, 0, 0), 4.951, QColor(), 0},  // sRGB's linear part
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.background.name().toStdString());
-    EXPECT_EQ(ui::WarningRed(c.background).name(), c.red.name());
-    EXPECT_NEAR(Contrast(c.red, c.background), c.ratio, 0.0005);
-    // The window's own arithmetic agrees with the definition.
-    EXPECT_NEAR(ui::ContrastRatio(c.red, c.background), c.ratio, 0.0005);
-    if (c.closer.isValid()) {
-      EXPECT_NEAR(Contrast(c.closer, c.background), c.closerRatio, 0.0005);
-      EXPECT_LT(c.closerRatio, 4.5);
-    }
-  }
 }
 
 }  // namespace

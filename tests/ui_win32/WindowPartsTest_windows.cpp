@@ -28,44 +28,23 @@
 
 namespace {
 
-using ui_win32::ContrastRatio;
-using ui_win32::kMinimumContrast;
-using ui_win32::WarningColour;
-
-constexpr COLORREF kPureRed = RGB(255, 0, 0);
-
-TEST(WarningColourTest, ContrastIsTheOneOfTheAccessibilityGuidelines) {
-  EXPECT_NEAR(ContrastRatio(RGB(0, 0, 0), RGB(255, 255, 255)), 21.0, 1e-9);
-  EXPECT_NEAR(ContrastRatio(RGB(255, 255, 255), RGB(0, 0, 0)), 21.0, 1e-9);
-  EXPECT_NEAR(ContrastRatio(RGB(119, 119, 119), RGB(119, 119, 119)), 1.0, 1e-9);
-  EXPECT_NEAR(ContrastRatio(kPureRed, RGB(255, 255, 255)), 4.0, 0.01);
-}
-
-TEST(WarningColourTest, RedAsPureAsTheBackgroundAllows) {
-  const COLORREF backgrounds[] = {
-      RGB(240, 240, 240),  // the button face of today's default scheme
-      RGB(192, 192, 192),  // the classic one
-      RGB(255, 255, 255), RGB(0, 0, 0),   RGB(128, 128, 128),
-      RGB(70, 70, 70),    RGB(0, 0, 128),  // a dark blue high-contrast scheme
-      RGB(255, 255, 0),
+// The dialog's colours in and out of the arithmetic (tests/util/WarningColourTest.cpp has its
+// cases): red, green and blue each in its place.
+TEST(WarningColourTest, TheRedOfTheSchemesBackground) {
+  struct Case {
+    COLORREF background;
+    COLORREF red;
   };
-  for (const COLORREF background : backgrounds) {
-    SCOPED_TRACE(testing::Message() << std::hex << background);
-    const COLORREF colour = WarningColour(background);
-    EXPECT_GE(ContrastRatio(colour, background), kMinimumContrast);
-    // Red: full red with equal green and blue (lightened), or no green and blue (darkened).
-    EXPECT_EQ(GetGValue(colour), GetBValue(colour));
-    EXPECT_TRUE(GetGValue(colour) == 0 || GetRValue(colour) == 255);
-    if (ContrastRatio(kPureRed, background) >= kMinimumContrast) {
-      EXPECT_EQ(colour, kPureRed);
-    } else if (GetGValue(colour) == 0) {
-      EXPECT_LT(ContrastRatio(RGB(GetRValue(colour) + 1, 0, 0), background), kMinimumContrast)
-          << "a brighter red would do";
-    }
+  const Case cases[] = {
+      {RGB(240, 240, 240), RGB(0xdd, 0, 0)},   // the button face of today's default scheme
+      {RGB(0, 0, 0), RGB(255, 0, 0)},          // pure red where it is enough
+      {RGB(0, 0, 128), RGB(255, 0x3a, 0x3a)},  // a dark blue high-contrast scheme
+      {RGB(255, 255, 0), RGB(0xe5, 0, 0)},     // yellow: no blue in it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.background);
+    EXPECT_EQ(ui_win32::WarningColour(c.background), c.red);
   }
-  // Pure red falls short on the default button face, as on white.
-  EXPECT_NE(WarningColour(RGB(240, 240, 240)), kPureRed);
-  EXPECT_EQ(WarningColour(RGB(0, 0, 0)), kPureRed);
 }
 
 // The current folder set for a test, and put back.

@@ -15,7 +15,7 @@
 #include "tests/support/TempDir.hpp"
 #include "tests/ui_win32/WindowDriver.hpp"
 #include "ui_win32/Main_U.rh"
-#include "ui_win32/WarningColour.hpp"
+#include "util/WarningColour.hpp"
 
 namespace {
 
@@ -198,7 +198,8 @@ TEST_F(WindowTest, TheWarningIsRedAndLegibleOnTheDialog) {
   ASSERT_NE(program.Main(), nullptr);
   const COLORREF background = ::GetSysColor(COLOR_BTNFACE);
   const COLORREF warning = PaintedTextColour(program.Control(ui_win32::IDC_Label3), background);
-  EXPECT_GE(ui_win32::ContrastRatio(warning, background), ui_win32::kMinimumContrast)
+  const auto rgb = [](COLORREF c) { return util::Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}; };
+  EXPECT_GE(util::ContrastRatio(rgb(warning), rgb(background)), util::kMinimumTextContrast)
       << std::hex << warning << " on " << background;
   EXPECT_GT(GetRValue(warning), 2 * GetGValue(warning)) << "not red: " << std::hex << warning;
   EXPECT_EQ(GetGValue(warning), GetBValue(warning)) << "not red: " << std::hex << warning;

@@ -1,12 +1,14 @@
 // The application object's settings that every window and message box relies on.
 #pragma once
 
+#include "util/ProgramNames.hpp"
+
 class QApplication;
 class QIcon;
 
 namespace ui {
 
-inline constexpr char kApplicationTitle[] = "Veilbox Key Data Swapper";
+inline constexpr char kApplicationTitle[] = VEILBOX_PRODUCT_NAME;
 
 // Names the application (title of the window, its taskbar entry and every message box) and its
 // desktop entry, and gives every window the program's icon.

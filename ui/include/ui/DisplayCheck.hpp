@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "util/ProgramNames.hpp"
+
 namespace ui {
 
 // True when DISPLAY or WAYLAND_DISPLAY is set, or a Qt platform is chosen (QT_QPA_PLATFORM, or
@@ -14,9 +16,9 @@ namespace ui {
 bool DisplayChosen(int argc, char** argv);
 
 // The one line said on standard error instead.
-inline constexpr char kNoDisplayMessage[] =
-    "veilbox-keydata-swapper: needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY "
-    "is set; without one, use the command-line tool veilbox-keydata instead.";
+inline constexpr char kNoDisplayMessage[] = VEILBOX_WINDOW_PROGRAM
+    ": needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY "
+    "is set; without one, use the command-line tool " VEILBOX_CLI_PROGRAM " instead.";
 
 // The one line said when the display chosen cannot be opened; names the display as the
 // environment gives it.
