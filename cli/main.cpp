@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   const std::string& backupFile = arguments.backupFile;
   using cli::Command;
 
-  keydata::Outcome failure;
+  keydata::MaybeFailure failure;
   if (arguments.command == Command::Show) {
     keydata::KeyBlockSummary summary;
     failure = keydata::SummarizeKeyBlocks(arguments.shown, summary);

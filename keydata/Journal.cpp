@@ -38,11 +38,11 @@ std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) 
 
 JournalBytes::~JournalBytes() { platform::SecureWipe(bytes); }
 
-Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
-                          const KeyBlocks& after, bool first, JournalCommand command,
-                          JournalRecord& record) {
+MaybeFailure MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
+                               const KeyBlocks& after, bool first, JournalCommand command,
+                               JournalRecord& record) {
   record = JournalRecord();
-  if (Outcome failure = volume.Identity(record.volume)) return failure;
+  if (MaybeFailure failure = volume.Identity(record.volume)) return failure;
   record.command = command;
   record.started = static_cast<std::int64_t>(std::time(nullptr));
   record.volumePath = volume.Path();
@@ -62,14 +62,14 @@ Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
   return std::nullopt;
 }
 
-Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
-                     platform::NewFile& journal, RunNotes& notes) {
+MaybeFailure WriteJournal(const VolumeSession& volume, const JournalRecord& record,
+                          platform::NewFile& journal, RunNotes& notes) {
   JournalBytes bytes;
   if (const std::error_code error = EncodeJournal(record, bytes.bytes)) {
     return MakeFailure(FailureKind::NoFingerprint, {}, error);
   }
   const JournalPlaces places = PlacesOf(volume, &record.volume);
-  Outcome failure;
+  MaybeFailure failure;
   for (const std::string& path : places.toWrite) {
     const bool inStateFolder = path != places.beside;
     if (inStateFolder) {
@@ -129,9 +129,10 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
   return failure;
 }
 
-Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
+MaybeFailure ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
   for (const JournalBlock& block : record.blocks) {
-    if (Outcome failure = volume.Write(block.offset, AfterImage(record, block))) return failure;
+    if (MaybeFailure failure = volume.Write(block.offset, AfterImage(record, block)))
+      return failure;
   }
   return volume.Flush();
 }

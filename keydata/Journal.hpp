@@ -51,19 +51,19 @@ struct JournalBytes {
 
 // The record of a run of `command` that turns the volume's `before` blocks into `after`, writing
 // the first block only if `first`; every run writes the second.
-[[nodiscard]] Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
-                                        const KeyBlocks& after, bool first, JournalCommand command,
-                                        JournalRecord& record);
+[[nodiscard]] MaybeFailure MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
+                                             const KeyBlocks& after, bool first,
+                                             JournalCommand command, JournalRecord& record);
 
 // Creates the journal (new, owner-only, never replacing a file), writes and flushes it, names it
 // and flushes its folder. A failed write or flush leaves the state unknown (Failure::stateUnknown).
 // A name beside the volume that another file holds sends the journal to the state folder, said
 // in `notes`.
-[[nodiscard]] Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
-                                   platform::NewFile& journal, RunNotes& notes);
+[[nodiscard]] MaybeFailure WriteJournal(const VolumeSession& volume, const JournalRecord& record,
+                                        platform::NewFile& journal, RunNotes& notes);
 
 // Writes the journal's after images in place and flushes the volume; nothing is undone.
-[[nodiscard]] Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record);
+[[nodiscard]] MaybeFailure ApplyJournal(VolumeSession& volume, const JournalRecord& record);
 
 // --- Finding ----------------------------------------------------------------------------------
 
@@ -81,10 +81,10 @@ using FoundJournals = std::deque<FoundJournal>;
 
 // Every journal of the volume, and every file at a name its journal would have that is not one;
 // writes nothing.
-[[nodiscard]] Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals);
+[[nodiscard]] MaybeFailure FindJournals(const VolumeSession& volume, FoundJournals& journals);
 
 // The failure that a journal refused gives, or none for one a run may go on over.
-Outcome RefusalOf(const VolumeSession& volume, const FoundJournal& journal);
+MaybeFailure RefusalOf(const VolumeSession& volume, const FoundJournal& journal);
 
 // --- Recovering -------------------------------------------------------------------------------
 
@@ -97,9 +97,9 @@ enum class JournalUse {
 
 // Completes an interrupted run on the volume held, as above; says so in `notes`. Removes an
 // empty file a run left at a journal's name when it was cut short claiming the name.
-[[nodiscard]] Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes,
-                                             JournalUse use = JournalUse::Ordinary,
-                                             FoundJournals* superseded = nullptr);
+[[nodiscard]] MaybeFailure CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes,
+                                                  JournalUse use = JournalUse::Ordinary,
+                                                  FoundJournals* superseded = nullptr);
 
 // Removes a journal whose run is done, or superseded; a removal that fails is a warning.
 void RemoveJournal(const FoundJournal& journal, RunNotes& notes);

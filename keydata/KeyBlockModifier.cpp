@@ -7,7 +7,7 @@ namespace keydata {
 bool ModifyKeyBlocks(const std::string& volumePath, KeyBlockAction action,
                      const std::string& dataFilePath, const NotifyUser& notify) {
   PreparedRun run;
-  Outcome failure = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
+  MaybeFailure failure = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
   if (!failure && !run.Ready()) {
     // An interrupted run completed instead: said, and this one not made.
     if (notify) notify(CompletionNotice(volumePath, run.Notes()));

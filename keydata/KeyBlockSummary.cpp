@@ -24,11 +24,11 @@ std::error_code Fingerprint(const KeyBlock& block, std::string& text) {
 
 }  // namespace
 
-Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
+MaybeFailure SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   VolumeSession file;
-  if (Outcome failure = file.OpenForReading(path)) return failure;
+  if (MaybeFailure failure = file.OpenForReading(path)) return failure;
   KeyBlocks blocks;
-  if (Outcome failure = file.ReadKeyBlocks(blocks)) return failure;
+  if (MaybeFailure failure = file.ReadKeyBlocks(blocks)) return failure;
   summary.first.offset = 0;
   summary.second.offset = SecondKeyBlockOffset;
   std::error_code error = Fingerprint(blocks.first, summary.first.fingerprint);
@@ -36,7 +36,7 @@ Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   if (error) return MakeFailure(FailureKind::NoFingerprint, {}, error);
   summary.equal = blocks.first == blocks.second;
   FoundJournals journals;
-  if (Outcome failure = FindJournals(file, journals)) return failure;
+  if (MaybeFailure failure = FindJournals(file, journals)) return failure;
   if (!journals.empty()) {
     summary.journalPath = journals.front().path;
     summary.journalOwner = journals.front().owner;

@@ -22,7 +22,7 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
                    const std::string& dataFilePath, const ModifyPrompts& prompts) {
   assert(prompts.notify && prompts.askOverwrite && prompts.chooseBackupPath && prompts.report);
   using Ending = ModifyReport::Ending;
-  const auto fail = [&](Outcome failure) {
+  const auto fail = [&](MaybeFailure failure) {
     ModifyReport report;
     report.ending = Ending::Failed;
     report.failure = std::move(failure);
@@ -34,7 +34,7 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
     prompts.report(report);
   };
   PreparedRun run;
-  Outcome prepared = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
+  MaybeFailure prepared = PreparedRun::Prepare(Modification{volumePath, action, dataFilePath}, run);
   if (prepared) return fail(std::move(prepared));
   if (!run.Notes().completedJournal.empty()) {
     // That alone: the notice says so, and the next Modify runs as usual.
@@ -54,7 +54,7 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
           run.Abandon();
           return cancel();
         }
-        if (Outcome failure = run.AddBackup(*chosen)) {
+        if (MaybeFailure failure = run.AddBackup(*chosen)) {
           run.Abandon();
           return fail(std::move(failure));
         }
@@ -65,7 +65,7 @@ void PerformModify(const std::string& volumePath, KeyBlockAction action,
         break;
     }
   }
-  if (Outcome failure = run.Commit()) return fail(std::move(failure));
+  if (MaybeFailure failure = run.Commit()) return fail(std::move(failure));
   ModifyReport report;
   report.ending = Ending::Finished;
   report.backupPath = backupPath;

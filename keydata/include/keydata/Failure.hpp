@@ -83,7 +83,7 @@ inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_c
 }
 
 // Empty when the operation succeeded.
-using Outcome = std::optional<Failure>;
+using MaybeFailure = std::optional<Failure>;
 
 // How a front end shows a path: as it is, quoted for a terminal, or isolated for a window's box
 // (util::IsolatedPath). A path it puts in quotation marks of its own gets none from a message

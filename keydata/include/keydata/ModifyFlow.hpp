@@ -30,7 +30,7 @@ struct BackupSuggestion {
 struct ModifyReport {
   enum class Ending { Cancelled, Finished, Failed };
   Ending ending = Ending::Finished;
-  Outcome failure;                // set when Failed
+  MaybeFailure failure;           // set when Failed
   std::string backupPath;         // where the backup was made, when Finished with one
   std::vector<Warning> warnings;  // the run's warnings, when Finished
 };
