@@ -1,6 +1,7 @@
-// Every text the operations on volumes report, in one place, so each reads the same wherever it
-// arises and every front end lays out the same words. The switches have no default: a new kind
-// does not compile (-Werror=switch) until it has its text.
+// The texts of the failures, warnings and notices the operations on volumes report, keyed by
+// their kinds, so each reads the same wherever it arises and every front end lays out the same
+// words (the words around a run are in Texts.cpp, the actions' in KeyBlockAction.hpp). The
+// switches have no default: a new kind does not compile (-Werror=switch) until it has its text.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "keydata/ModifyFlow.hpp"
 #include "keydata/Reason.hpp"
 #include "keydata/RunNotes.hpp"
+#include "keydata/Texts.hpp"
 
 namespace keydata {
 namespace {
@@ -200,7 +202,7 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
                      std::string_view reason) {
   const auto shown = [&](const std::string& path) {
     if (showPath) return showPath(path);
-    return path.empty() ? std::string(kNoFileNamed) : path;
+    return path.empty() ? Text(TextId::NoFileNamed) : path;
   };
   // A path the front end has put in quotation marks of its own (the terminal's shell quoting,
   // which marks where the name begins and ends) is not put in "..." as well.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "keydata/FrontEndTexts.hpp"
+#include "keydata/Texts.hpp"
 #include "platform/Path.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/DialogStart.hpp"
@@ -77,12 +78,14 @@ std::optional<std::string> ChooseFileToOpen(HWND owner, const std::string& typed
 std::optional<std::string> ChooseBackupPath(HWND owner,
                                             const keydata::BackupSuggestion& suggestion) {
   // Each entry a name and a pattern, each ended by a null, the list by one more (the string's).
-  const std::wstring filter = platform::ToUtf16Lossy(keydata::kBackupFilterName) + L'\0' +
-                              platform::ToUtf16Lossy(keydata::kBackupFilterPattern) + L'\0' +
-                              platform::ToUtf16Lossy(keydata::kEveryFileFilterName) + L'\0' +
-                              L"*.*" + L'\0';
+  const std::wstring filter =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BackupFilterName)) + L'\0' +
+      platform::ToUtf16Lossy(keydata::kBackupFilterPattern) + L'\0' +
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::EveryFileFilterName)) + L'\0' + L"*.*" +
+      L'\0';
   const std::wstring extension = platform::ToUtf16Lossy(keydata::kBackupExtension);
-  const std::wstring title = platform::ToUtf16Lossy(keydata::kBackupDialogTitle);
+  const std::wstring title =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BackupDialogTitle));
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();

@@ -2,6 +2,7 @@
 // calling the same core as the Qt window.
 #include "Main_U.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "AccessibleName.hpp"
@@ -9,6 +10,7 @@
 #include "ReadmeViewer.hpp"
 #include "ReportBox.hpp"
 #include "keydata/ModifyFlow.hpp"
+#include "keydata/Texts.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/FileDrop.hpp"
 #include "ui_win32/Main_U.rh"
@@ -23,6 +25,16 @@ namespace ui_win32 {
 namespace {
 
 using platform::ToUtf8;
+
+static_assert(std::size(kActionButtons) == keydata::kActionCount,
+              "a button in the form for each action of the core's table");
+
+// Checks `control` and no other action (their ids need not be a range).
+void CheckAction(HWND dialog, int control) {
+  for (const int button : kActionButtons) {
+    ::CheckDlgButton(dialog, button, button == control ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
 
 // What the window holds while it is open.
 struct MainWindow {
@@ -59,13 +71,19 @@ void FormCreate(HWND dialog, MainWindow& window) {
   window.boldFont.Reset(::CreateFontIndirectW(&font));
   ::SendDlgItemMessageW(dialog, IDC_Label3, WM_SETFONT,
                         reinterpret_cast<WPARAM>(window.boldFont.Get()), TRUE);
-  ::CheckRadioButton(dialog, IDC_rbSwapKeyBlocks, IDC_rbRandomFromFile, IDC_rbSwapKeyBlocks);
+  for (std::size_t i = 0; i < keydata::kActionCount; ++i) {
+    ::SetDlgItemTextW(dialog, kActionButtons[i],
+                      platform::ToUtf16Lossy(keydata::MarkedCaption(keydata::kActions[i])).c_str());
+  }
+  CheckAction(dialog, kActionButtons[0]);
   window.icons.Apply(dialog, ::GetModuleHandleW(nullptr));
   // A caption of "..." says nothing to a screen reader.
-  static_cast<void>(
-      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse1), L"Browse for the volume file"));
-  static_cast<void>(
-      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse2), L"Browse for the data file"));
+  static_cast<void>(GiveAccessibleName(
+      ::GetDlgItem(dialog, IDC_pbBrowse1),
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForVolume)).c_str()));
+  static_cast<void>(GiveAccessibleName(
+      ::GetDlgItem(dialog, IDC_pbBrowse2),
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForDataFile)).c_str()));
   AcceptDroppedFile(::GetDlgItem(dialog, IDC_edVolFilename));
   AcceptDroppedFile(::GetDlgItem(dialog, IDC_edRandomFilename));
 }
@@ -77,13 +95,12 @@ void BrowseInto(HWND dialog, int box, FileKind kind) {
 }
 
 keydata::KeyBlockAction SelectedAction(HWND dialog) {
-  if (::IsDlgButtonChecked(dialog, IDC_rbPseudoRandomSecond) == BST_CHECKED) {
-    return keydata::KeyBlockAction::PseudoRandomSecond;
+  for (std::size_t i = 0; i < keydata::kActionCount; ++i) {
+    if (::IsDlgButtonChecked(dialog, kActionButtons[i]) == BST_CHECKED) {
+      return keydata::kActions[i].id;
+    }
   }
-  if (::IsDlgButtonChecked(dialog, IDC_rbRandomFromFile) == BST_CHECKED) {
-    return keydata::KeyBlockAction::RandomFromFile;
-  }
-  return keydata::KeyBlockAction::SwapKeyBlocks;
+  return keydata::kActions[0].id;
 }
 
 void pbModifyClick(HWND dialog) {
@@ -93,7 +110,9 @@ void pbModifyClick(HWND dialog) {
   prompts.notify = [dialog](const std::string& text) {
     ShowMessage(dialog, text, BoxKind::Information);
   };
-  prompts.askOverwrite = [dialog](const std::string& path) { return AskOverwrite(dialog, path); };
+  prompts.askOverwrite = [dialog](const keydata::OverwriteAsked& asked) {
+    return AskOverwrite(dialog, asked.volumePath);
+  };
   prompts.chooseBackupPath = [dialog](const keydata::BackupSuggestion& suggestion) {
     return ChooseBackupPath(dialog, suggestion);
   };
@@ -113,15 +132,15 @@ void RunAlone(HWND dialog, Handler handler) {
 }
 
 bool IsActionButton(int control) {
-  return control == IDC_rbSwapKeyBlocks || control == IDC_rbPseudoRandomSecond ||
-         control == IDC_rbRandomFromFile;
+  return std::find(std::begin(kActionButtons), std::end(kActionButtons), control) !=
+         std::end(kActionButtons);
 }
 
 INT_PTR OnCommand(HWND dialog, int control, int notification) {
   // The focus on an action is that action checked, however it got there: an access key then
   // selects at once, so Modify always runs what the window shows.
   if (notification == BN_SETFOCUS && IsActionButton(control)) {
-    ::CheckRadioButton(dialog, IDC_rbSwapKeyBlocks, IDC_rbRandomFromFile, control);
+    CheckAction(dialog, control);
     return TRUE;
   }
   switch (control) {

@@ -32,7 +32,7 @@ keydata::ModifyPrompts FakePrompts(Recorded& recorded, OverwriteChoice answer,
     recorded.calls.push_back("notify");
     recorded.notices.push_back(text);
   };
-  prompts.askOverwrite = [&recorded, answer](const std::string&) {
+  prompts.askOverwrite = [&recorded, answer](const keydata::OverwriteAsked&) {
     recorded.calls.push_back("ask");
     return answer;
   };
