@@ -1,5 +1,5 @@
 # bash completion for veilbox-keydata. Kept in step with the program by a test that compares it
-# with `veilbox-keydata --help` and each command's --help.
+# with `veilbox-keydata --help`, each command's --help and the core's table of actions.
 _veilbox_keydata() {
   local cur prev words cword
   _init_completion || return

@@ -1,5 +1,5 @@
 # fish completion for veilbox-keydata. Kept in step with the program by a test that compares it
-# with `veilbox-keydata --help` and each command's --help.
+# with `veilbox-keydata --help`, each command's --help and the core's table of actions.
 set -l commands swap randomize from-file backup restore show recover
 set -l none "not __fish_seen_subcommand_from $commands"
 
