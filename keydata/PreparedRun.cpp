@@ -67,7 +67,7 @@ MaybeFailure PreparedRun::Prepare(const Modification& modification, PreparedRun&
       break;
     case KeyBlockAction::RandomFromFile: {
       const std::array pieces = {FilePiece{0, blocks.second}};
-      if (MaybeFailure failure = state->volume.ReadOtherFile(
+      if (MaybeFailure failure = state->volume.ReadSourceFile(
               modification.dataFilePath, KeyBlockSize, pieces, FileRole::DataFile)) {
         return failure;
       }
@@ -101,7 +101,7 @@ MaybeFailure PreparedRun::Prepare(const Restoration& restoration, PreparedRun& r
                              FilePiece{KeyBlockSize, backupBetween.bytes},
                              FilePiece{SecondKeyBlockOffset, state->blocks.second}};
   if (MaybeFailure failure =
-          volume.ReadOtherFile(restoration.backupPath, BackupSize, pieces, FileRole::Backup)) {
+          volume.ReadSourceFile(restoration.backupPath, BackupSize, pieces, FileRole::Backup)) {
     return failure;
   }
   if (!restoration.force && volumeBetween.bytes != backupBetween.bytes) {
@@ -180,14 +180,14 @@ MaybeFailure PreparedRun::Commit() {
   }
   State& state = *state_;
   state.committed = true;
-  MaybeFailure failure = WriteHeld(state, notes_);
+  MaybeFailure failure = WriteThroughJournal(state, notes_);
   // Whatever the outcome, the run is over: the volume and any backup file are let go.
   state.volume.Release();
   state.backup = platform::NewFile();
   return failure;
 }
 
-MaybeFailure PreparedRun::WriteHeld(State& state, RunNotes& notes) {
+MaybeFailure PreparedRun::WriteThroughJournal(State& state, RunNotes& notes) {
   if (MaybeFailure failure = state.volume.CheckStillTheVolume()) return failure;
   if (!state.forced.empty()) {
     // The journal itself is the way forward: applied as it is, then removed.

@@ -127,8 +127,8 @@ MaybeFailure VolumeSession::ReadKeyBlocks(KeyBlocks& blocks) const {
   return Read(SecondKeyBlockOffset, blocks.second);
 }
 
-MaybeFailure VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
-                                          std::span<const FilePiece> pieces, FileRole role) const {
+MaybeFailure VolumeSession::ReadSourceFile(const std::string& path, std::uint64_t minimumSize,
+                                           std::span<const FilePiece> pieces, FileRole role) const {
   const RoleKinds kinds = KindsOf(role);
   // Only read, so opened without its lock: another program that holds a shared lock on it, or
   // reads it meanwhile, does not stop the run.

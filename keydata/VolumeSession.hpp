@@ -46,11 +46,12 @@ class VolumeSession {
   [[nodiscard]] MaybeFailure Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
   [[nodiscard]] MaybeFailure ReadKeyBlocks(KeyBlocks& blocks) const;
 
-  // Reads `pieces` of another file while the volume is held, locked as the volume is, after
+  // Reads `pieces` of the file a run takes bytes from (a data file or a backup: `role`) while
+  // the volume is held, locked as the volume is, after
   // checking that it is at least `minimumSize` bytes long. A file that is the volume itself
   // cannot be locked twice: its pieces are then read from the volume.
-  [[nodiscard]] MaybeFailure ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
-                                           std::span<const FilePiece> pieces, FileRole role) const;
+  [[nodiscard]] MaybeFailure ReadSourceFile(const std::string& path, std::uint64_t minimumSize,
+                                            std::span<const FilePiece> pieces, FileRole role) const;
 
   // Before writing: the path still names the file held, it is still long enough for the
   // writes not to extend it, and it is still not in use outside this run.

@@ -85,7 +85,9 @@ class PreparedRun {
 
  private:
   struct State;
-  [[nodiscard]] static MaybeFailure WriteHeld(State& state, RunNotes& notes);
+  // Commit's writes, the volume held: the backup named, the journal written, the blocks written
+  // in place and flushed, the journal removed.
+  [[nodiscard]] static MaybeFailure WriteThroughJournal(State& state, RunNotes& notes);
   std::unique_ptr<State> state_;
   RunNotes notes_;
 };
