@@ -47,9 +47,9 @@ class VolumeSession {
   [[nodiscard]] MaybeFailure ReadKeyBlocks(KeyBlocks& blocks) const;
 
   // Reads `pieces` of the file a run takes bytes from (a data file or a backup: `role`) while
-  // the volume is held, locked as the volume is, after
-  // checking that it is at least `minimumSize` bytes long. A file that is the volume itself
-  // cannot be locked twice: its pieces are then read from the volume.
+  // the volume is held, locked as the volume is, after checking that it is at least
+  // `minimumSize` bytes long. A file that is the volume itself cannot be locked twice: its
+  // pieces are then read from the volume.
   [[nodiscard]] MaybeFailure ReadSourceFile(const std::string& path, std::uint64_t minimumSize,
                                             std::span<const FilePiece> pieces, FileRole role) const;
 
