@@ -45,48 +45,4 @@ MaybeFailure SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summar
   return std::nullopt;
 }
 
-std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view lineBreak,
-                               const ShowPath& showPath) {
-  const std::string br(lineBreak);
-  const std::string journal = showPath ? showPath(summary.journalPath) : summary.journalPath;
-  const std::string pending =
-      "A journal of an interrupted run is pending" +
-      (summary.journalOwner.empty() ? std::string() : ", owned by " + summary.journalOwner) + ":" +
-      br + journal + br;
-  switch (summary.pending) {
-    case PendingRun::None:
-      return {};
-    case PendingRun::Remove:
-      return "An empty file is left at the journal's name:" + br + journal + br +
-             "A run was cut short before its journal was whole, so nothing was written from it: "
-             "the next run that writes to this volume removes it.";
-    case PendingRun::Complete:
-      return pending +
-             "The next run on this volume completes that run from it, and does nothing else; the "
-             "fingerprints above are of the blocks as they are now.";
-    case PendingRun::Refuse:
-      return pending +
-             "The volume's key blocks differ from both states that the journal records: the next "
-             "run refuses to go on until recover --force completes it or restore puts a backup "
-             "back.";
-    case PendingRun::NotTrusted:
-      return pending +
-             "Another account could have written it, so no run applies it: every run but show "
-             "refuses to go on while it is there.";
-    case PendingRun::OfAnotherFile:
-      return pending +
-             "It was made for another file than the one now at this name: every run but show "
-             "refuses to go on while it is there.";
-    case PendingRun::Damaged:
-      return pending +
-             "It is damaged (it fails its checksum): every run but show and restore refuses to "
-             "go on while it is there.";
-    case PendingRun::Unreadable:
-      return pending +
-             "This account may not read it: every run but show refuses to go on while it is "
-             "there.";
-  }
-  return {};
-}
-
 }  // namespace keydata

@@ -1,7 +1,8 @@
-// The words the front ends show around a run, each under an id, so that the windows and the
-// command-line tool lay out the same words and a catalogue of translations can be keyed by the
-// id. The failures' and warnings' texts are keyed by their kinds (Messages.cpp); the actions'
-// captions and help lines by the action (KeyBlockAction.hpp).
+// Every text the user reads, each under an id, so that the windows and the command-line tool lay
+// out the same words and a catalogue of translations can be keyed by the id: the words around a
+// run, and those of the failures, warnings and notices, which Messages.cpp picks by their kinds.
+// The actions' captions and help lines are in their own table (KeyBlockAction.hpp), keyed by
+// the action, so that an action is added in one place.
 //
 // A text holds "{0}", "{1}" where Format puts its arguments (a translation may move them), and
 // "\n" where a line breaks (Format puts the front end's own line break there). The front ends
@@ -68,6 +69,79 @@ enum class TextId {
   ShowCommandHelp,
   ShowFileHelp,
   ExitStatusHelp,
+  // The failures' texts, keyed by their kinds in Messages.cpp; "\n" where the path follows.
+  FailVolumeDoesNotExist,  // {0} the volume, quoted
+  FailVolumeIsFolder,      // {0} the path, quoted
+  FailOpenVolume,
+  FailReadVolume,
+  FailWriteVolume,
+  FailVolumeTooSmall,
+  FailOpenDataFile,
+  FailReadDataFile,
+  FailDataFileTooSmall,  // {0} the bytes it must hold
+  FailNoRandomData,
+  FailCreateBackup,
+  FailWriteBackup,
+  FailOpenBackup,
+  FailReadBackup,
+  FailBackupTooSmall,  // {0} the bytes it must hold
+  FailBackupOfAnotherVolume,
+  FailOpenFile,
+  FailReadFile,
+  FailFileTooSmall,  // {0} the bytes it must hold
+  FailNoFingerprint,
+  FailNoVolumeNamed,
+  FailCreateJournal,
+  FailWriteJournal,
+  FailReadJournal,
+  FailRemoveJournal,
+  FailJournalDoesNotMatch,
+  FailJournalNotTrusted,
+  FailJournalOfAnotherFile,
+  FailJournalDamaged,
+  FailJournalPending,
+  FailNoPendingJournal,
+  // What a journal's refusal means and what to do; {0} the command to run.
+  AdviceJournalDoesNotMatch,
+  AdviceJournalNotTrusted,  // {1} OwnedBy or nothing
+  AdviceJournalOfAnotherFile,
+  AdviceJournalDamaged,
+  AdviceJournalPending,
+  AdviceJournalUnreadable,  // {1} the account
+  OwnedBy,                  // {0} the account
+  // What was kept after a write or flush that failed; {0} a path.
+  KeptInJournal,
+  KeptAlsoInBackup,
+  NextRunCompletes,
+  NotWrittenButUnconfirmed,
+  KeptInBackup,
+  BackupNotRemoved,
+  // The core's own reasons (Reason.hpp).
+  ReasonFileShortened,
+  ReasonFileSizeLimit,
+  ReasonUnknown,
+  // The warnings; {0} the OS's reason, {1} the file, {2} OwnedBy or nothing.
+  WarnBackupFolderNotFlushed,
+  WarnBackupModeNotKept,
+  WarnJournalNameTaken,
+  WarnJournalNotRemoved,
+  // The notice of an interrupted run completed: {0} InterruptedRun or InterruptedRunOf, {1} the
+  // volume, {2} StartedAt or nothing.
+  CompletedNotice,
+  InterruptedRun,
+  InterruptedRunOf,  // {0} the command
+  StartedAt,         // {0} the time
+  NothingElseDone,   // after the notice of a run completed instead
+  // What show says of a pending journal: {0} the journal, {1} PendingOwnedBy or nothing.
+  PendingJournal,  // the opening of all but PendingEmptyName
+  PendingOwnedBy,  // {0} the account
+  PendingEmptyName,
+  PendingComplete,
+  PendingRefuse,
+  PendingNotTrusted,
+  PendingOfAnotherFile,
+  PendingDamaged,
+  PendingUnreadable,
 };
 
 // The text as it is written, "{0}" and "\n" in it.
