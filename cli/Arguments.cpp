@@ -149,7 +149,7 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
   for (const keydata::ActionRow& row : keydata::kActions) {
     CLI::App* sub = app.add_subcommand(row.command, row.help);
     file(sub, "VOLUME", arguments.volume, keydata::TextId::VolumeHelp);
-    if (row.needsDataFile) {
+    if (keydata::NeedsDataFile(row)) {
       file(sub, "DATAFILE", arguments.dataFile, keydata::TextId::DataFileHelp);
     }
     if (row.irreversible) yesFlag(sub);

@@ -21,6 +21,14 @@ namespace {
 constexpr std::size_t kBetweenSize = SecondKeyBlockOffset - KeyBlockSize;
 using Between = SecretBytes<kBetweenSize>;
 
+// The table's journal codes are the journal's own.
+static_assert(RowOf(KeyBlockAction::SwapKeyBlocks).journalCode ==
+              static_cast<std::uint32_t>(JournalCommand::Swap));
+static_assert(RowOf(KeyBlockAction::PseudoRandomSecond).journalCode ==
+              static_cast<std::uint32_t>(JournalCommand::Randomize));
+static_assert(RowOf(KeyBlockAction::RandomFromFile).journalCode ==
+              static_cast<std::uint32_t>(JournalCommand::FromFile));
+
 }  // namespace
 
 struct PreparedRun::State {
@@ -52,31 +60,32 @@ MaybeFailure PreparedRun::Prepare(const Modification& modification, PreparedRun&
   if (!run.notes_.completedJournal.empty()) return std::nullopt;  // that alone
   if (MaybeFailure failure = state->volume.ReadKeyBlocks(state->originals)) return failure;
   state->blocks = state->originals;
-  KeyBlocks& blocks = state->blocks;
-  switch (modification.action) {
-    case KeyBlockAction::SwapKeyBlocks:
-      std::swap_ranges(blocks.first.begin(), blocks.first.end(), blocks.second.begin());
+  // The action's work, as its row says: the bytes it takes, then what it does with them.
+  const ActionRow& row = RowOf(modification.action);
+  SecretBytes<KeyBlockSize> input;
+  switch (row.input) {
+    case ActionInput::None:
       break;
-    case KeyBlockAction::PseudoRandomSecond:
-      if (const std::error_code error = platform::FillRandomBytes(blocks.second)) {
+    case ActionInput::RandomBytes:
+      if (const std::error_code error = platform::FillRandomBytes(input.bytes)) {
         return MakeFailure(FailureKind::NoRandomData, {}, error);
       }
-      state->command = JournalCommand::Randomize;
-      state->irreversible = true;
-      state->writesFirst = false;
       break;
-    case KeyBlockAction::RandomFromFile: {
-      const std::array pieces = {FilePiece{0, blocks.second}};
+    case ActionInput::DataFile: {
+      const std::array pieces = {FilePiece{0, input.bytes}};
       if (MaybeFailure failure = state->volume.ReadSourceFile(
               modification.dataFilePath, KeyBlockSize, pieces, FileRole::DataFile)) {
         return failure;
       }
-      state->command = JournalCommand::FromFile;
-      state->irreversible = true;
-      state->writesFirst = false;
       break;
     }
   }
+  row.apply({state->blocks.first, state->blocks.second,
+             row.input == ActionInput::None ? std::span<const std::uint8_t>()
+                                            : std::span<const std::uint8_t>(input.bytes)});
+  state->command = static_cast<JournalCommand>(row.journalCode);
+  state->irreversible = row.irreversible;
+  state->writesFirst = row.writesFirst;
   if (MaybeFailure failure = state->volume.CheckWritable()) return failure;
   run.state_ = std::move(state);
   return std::nullopt;

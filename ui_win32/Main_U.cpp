@@ -40,6 +40,11 @@ void CheckAction(HWND dialog, int control) {
 struct MainWindow {
   Font boldFont;
   WindowIcons icons;
+  // The "..." buttons' names for screen readers, which answer with them while the window lives.
+  std::wstring browseVolumeName =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForVolume));
+  std::wstring browseDataFileName =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForDataFile));
   // Set while a handler runs its own dialogs: a click that reaches the window meanwhile (posted
   // to it, since the window is disabled) must not start a second run on the held volume.
   bool busy = false;
@@ -78,12 +83,10 @@ void FormCreate(HWND dialog, MainWindow& window) {
   CheckAction(dialog, kActionButtons[0]);
   window.icons.Apply(dialog, ::GetModuleHandleW(nullptr));
   // A caption of "..." says nothing to a screen reader.
-  static_cast<void>(GiveAccessibleName(
-      ::GetDlgItem(dialog, IDC_pbBrowse1),
-      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForVolume)).c_str()));
-  static_cast<void>(GiveAccessibleName(
-      ::GetDlgItem(dialog, IDC_pbBrowse2),
-      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForDataFile)).c_str()));
+  static_cast<void>(
+      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse1), window.browseVolumeName.c_str()));
+  static_cast<void>(
+      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse2), window.browseDataFileName.c_str()));
   AcceptDroppedFile(::GetDlgItem(dialog, IDC_edVolFilename));
   AcceptDroppedFile(::GetDlgItem(dialog, IDC_edRandomFilename));
 }

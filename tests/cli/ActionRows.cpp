@@ -8,7 +8,7 @@
 int main() {
   for (const keydata::ActionRow& row : keydata::kActions) {
     std::printf("%s\t%d\t%d\t%s\t%c\n", row.command, row.irreversible ? 1 : 0,
-                row.needsDataFile ? 1 : 0, row.caption, row.accessKey);
+                keydata::NeedsDataFile(row) ? 1 : 0, row.caption, row.accessKey);
   }
   return 0;
 }

@@ -1,15 +1,22 @@
-// What a run does to a volume's key blocks: the actions, one row each, and everything the front
-// ends say of them. The command-line tool makes its commands from the rows, both windows give
-// their action buttons the rows' captions in this order, and a test holds the shell completions
-// and the manual pages to them. An action's work is PreparedRun's (PreparedRun.cpp).
+// What a run does to a volume's key blocks: the actions, one row each, with their work and
+// everything the front ends say of them. The engine (PreparedRun) gives each row's work the
+// blocks and the bytes it takes, the command-line tool makes its commands from the rows, both
+// windows give their action buttons the rows' captions in this order, and a test holds the
+// shell completions and the manual pages to them.
 //
-// To add an action: its id, its row here, its work in PreparedRun.cpp, and a button in each
-// window's form (ui/Main_U.ui; ui_win32/Main_U.rc with its id in Main_U.rh).
+// To add an action: its id and its row here, and a button in each window's form (ui/Main_U.ui;
+// ui_win32/Main_U.rc, with its id in Main_U.rh); the completions, manual pages and READMEs then
+// say it (the test names what they lack).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "keydata/Layout.hpp"
 
 namespace keydata {
 
@@ -17,6 +24,20 @@ enum class KeyBlockAction {
   SwapKeyBlocks,       // the first and second key block exchange places
   PseudoRandomSecond,  // the second key block becomes random bytes
   RandomFromFile,      // the second key block becomes the first bytes of a data file
+};
+
+// What an action takes besides the volume's own blocks.
+enum class ActionInput {
+  None,
+  RandomBytes,  // KeyBlockSize bytes from the OS's random source
+  DataFile,     // the first KeyBlockSize bytes of the data file
+};
+
+// The blocks an action rewrites in memory, and the bytes it takes (empty for ActionInput::None).
+struct ActionBlocks {
+  std::span<std::uint8_t, KeyBlockSize> first;
+  std::span<std::uint8_t, KeyBlockSize> second;
+  std::span<const std::uint8_t> input;
 };
 
 struct ActionRow {
@@ -29,19 +50,38 @@ struct ActionRow {
   // The run destroys a key block that exists nowhere else: it asks first (the command-line tool
   // takes --yes), and offers a backup.
   bool irreversible;
-  bool needsDataFile;  // reads the data file (the window's box, the command's DATAFILE)
+  ActionInput input;  // a data file: the window's box, the command's DATAFILE
+  bool writesFirst;   // the first key block changes too
+  // How a journal records the run (JournalRecord.hpp's JournalCommand; 0 is none).
+  std::uint32_t journalCode;
+  void (*apply)(const ActionBlocks& blocks);
 };
+
+constexpr bool NeedsDataFile(const ActionRow& row) { return row.input == ActionInput::DataFile; }
+
+namespace actions {
+
+inline void Swap(const ActionBlocks& blocks) {
+  std::swap_ranges(blocks.first.begin(), blocks.first.end(), blocks.second.begin());
+}
+inline void InputToSecond(const ActionBlocks& blocks) {
+  std::copy(blocks.input.begin(), blocks.input.end(), blocks.second.begin());
+}
+
+}  // namespace actions
 
 inline constexpr ActionRow kActions[] = {
     {KeyBlockAction::SwapKeyBlocks, "swap",
      "Exchange the first and the second key block (running it again undoes it)", "Swap key blocks",
-     'S', false, false},
+     'S', false, ActionInput::None, true, 1, actions::Swap},
     {KeyBlockAction::PseudoRandomSecond, "randomize",
      "Overwrite the second key block with random bytes",
-     "Replace second block with pseudorandom data", 'R', true, false},
+     "Replace second block with pseudorandom data", 'R', true, ActionInput::RandomBytes, false, 2,
+     actions::InputToSecond},
     {KeyBlockAction::RandomFromFile, "from-file",
      "Overwrite the second key block with the first 1056 bytes of DATAFILE",
-     "Replace second block with data from file", 'e', true, true},
+     "Replace second block with data from file", 'e', true, ActionInput::DataFile, false, 3,
+     actions::InputToSecond},
 };
 inline constexpr std::size_t kActionCount = std::size(kActions);
 
