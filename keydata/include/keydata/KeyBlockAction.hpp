@@ -52,7 +52,8 @@ struct ActionRow {
   bool irreversible;
   ActionInput input;  // a data file: the window's box, the command's DATAFILE
   bool writesFirst;   // the first key block changes too
-  // How a journal records the run (JournalRecord.hpp's JournalCommand; 0 is none).
+  // How a journal records the run (JournalRecord.hpp): its own number, never 0 (none) or 4
+  // (restore), and never changed, since a journal of an older version may hold it.
   std::uint32_t journalCode;
   void (*apply)(const ActionBlocks& blocks);
 };
@@ -115,6 +116,17 @@ constexpr bool AccessKeysDistinct() {
   return true;
 }
 static_assert(AccessKeysDistinct(), "each action's access key is in its caption, and its own");
+
+constexpr bool JournalCodesDistinct() {
+  for (std::size_t i = 0; i < kActionCount; ++i) {
+    if (kActions[i].journalCode == 0 || kActions[i].journalCode == 4) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kActions[i].journalCode == kActions[j].journalCode) return false;
+    }
+  }
+  return true;
+}
+static_assert(JournalCodesDistinct(), "each action's journal code is its own");
 
 // The caption as both toolkits take it: an '&' before the access key.
 inline std::string MarkedCaption(const ActionRow& row) {
