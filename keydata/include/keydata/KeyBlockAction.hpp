@@ -5,8 +5,9 @@
 // shell completions and the manual pages to them.
 //
 // To add an action: its id and its row here, and a button in each window's form (ui/Main_U.ui;
-// ui_win32/Main_U.rc, with its id in Main_U.rh); the completions, manual pages and READMEs then
-// say it (the test names what they lack).
+// ui_win32/Main_U.rc, with its id in Main_U.rh). The shells' completions are made from the
+// table at build time (cli/completions); the manual pages and READMEs then say it (a test names
+// what they lack).
 #pragma once
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct ActionRow {
   KeyBlockAction id;
   const char* command;  // the command-line tool's command
   const char* help;     // its line in --help
+  const char* summary;  // its description in the shells' completions
   const char* caption;  // the window's button, without its access key's '&'
   // The letter the access key is on: its first occurrence in the caption.
   char accessKey;
@@ -73,14 +75,17 @@ inline void InputToSecond(const ActionBlocks& blocks) {
 
 inline constexpr ActionRow kActions[] = {
     {KeyBlockAction::SwapKeyBlocks, "swap",
-     "Exchange the first and the second key block (running it again undoes it)", "Swap key blocks",
-     'S', false, ActionInput::None, true, 1, actions::Swap},
+     "Exchange the first and the second key block (running it again undoes it)",
+     "Exchange the first and the second key block", "Swap key blocks", 'S', false,
+     ActionInput::None, true, 1, actions::Swap},
     {KeyBlockAction::PseudoRandomSecond, "randomize",
+     "Overwrite the second key block with random bytes",
      "Overwrite the second key block with random bytes",
      "Replace second block with pseudorandom data", 'R', true, ActionInput::RandomBytes, false, 2,
      actions::InputToSecond},
     {KeyBlockAction::RandomFromFile, "from-file",
      "Overwrite the second key block with the first 1056 bytes of DATAFILE",
+     "Overwrite the second key block with the first 1056 bytes of a file",
      "Replace second block with data from file", 'e', true, ActionInput::DataFile, false, 3,
      actions::InputToSecond},
 };
