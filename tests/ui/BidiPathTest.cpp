@@ -130,8 +130,8 @@ TEST_F(BidiPathTest, TheJournalKeptAndTheNoticeOfItsCompletionIsolateTheirPaths)
   }
   const auto shown = Modify(QString::fromStdString(volume));
   ASSERT_EQ(shown.size(), 1u);  // that alone: nothing else is done or shown
-  EXPECT_TRUE(shown[0].text.startsWith("An interrupted run of swap on " + shownVolume +
-                                       " (started "))
+  EXPECT_TRUE(
+      shown[0].text.startsWith("An interrupted run of swap on " + shownVolume + " (started "))
       << shown[0].text.toStdString();
 }
 
