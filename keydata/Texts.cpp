@@ -8,6 +8,27 @@ namespace {
 
 std::string_view English(TextId id) {
   switch (id) {
+    case TextId::FormWarning:
+      return "PLEASE ENSURE THAT YOU HAVE READ AND UNDERSTOOD THE INSTRUCTIONS CONTAINED IN "
+             "\"README.TXT\" *BEFORE* USING THIS PROGRAM";
+    case TextId::VolumeLabel:
+      return "Veilbox &volume file:";
+    case TextId::ActionsGroup:
+      return "Obtain random data from:";
+    case TextId::DataFileLabel:
+      return "&Data filename:";
+    case TextId::BrowseCaption:
+      return "...";
+    case TextId::ModifyCaption:
+      return "&Modify";
+    case TextId::CloseCaption:
+      return "Close";
+    case TextId::OkCaption:
+      return "OK";
+    case TextId::MessageAccessibleName:
+      return "Message";
+    case TextId::ReasonAccessibleName:
+      return "Reason";
     case TextId::Finished:
       return "Finished.";
     case TextId::BackupSavedIn:

@@ -59,6 +59,15 @@ TMain_F::TMain_F(QWidget* parent)
       ui(std::make_unique<Ui::TMain_F>()) {
   setFont(FormFont());
   ui->setupUi(this);
+  // The form's words are the core's, as the Windows window's are.
+  ui->Label3->setText(TextOf(keydata::TextId::FormWarning));
+  ui->Label1->setText(TextOf(keydata::TextId::VolumeLabel));
+  ui->rbRandomOptions->setTitle(TextOf(keydata::TextId::ActionsGroup));
+  ui->Label2->setText(TextOf(keydata::TextId::DataFileLabel));
+  ui->pbBrowse1->setText(TextOf(keydata::TextId::BrowseCaption));
+  ui->pbBrowse2->setText(TextOf(keydata::TextId::BrowseCaption));
+  ui->pbModify->setText(TextOf(keydata::TextId::ModifyCaption));
+  ui->pbClose->setText(TextOf(keydata::TextId::CloseCaption));
   const QList<QRadioButton*> actions = ActionButtons(ui->rbRandomOptions);
   Q_ASSERT(static_cast<std::size_t>(actions.size()) == keydata::kActionCount);
   for (std::size_t i = 0; i < keydata::kActionCount; ++i) {

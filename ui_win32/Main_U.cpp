@@ -63,7 +63,20 @@ std::string TextOf(HWND dialog, int control) {
   return ToUtf8(text);
 }
 
+// The form's words are the core's, as the Qt window's are.
+void SetText(HWND dialog, int control, keydata::TextId id) {
+  ::SetDlgItemTextW(dialog, control, platform::ToUtf16Lossy(keydata::Text(id)).c_str());
+}
+
 void FormCreate(HWND dialog, MainWindow& window) {
+  SetText(dialog, IDC_Label3, keydata::TextId::FormWarning);
+  SetText(dialog, IDC_Label1, keydata::TextId::VolumeLabel);
+  SetText(dialog, IDC_rbRandomOptions, keydata::TextId::ActionsGroup);
+  SetText(dialog, IDC_Label2, keydata::TextId::DataFileLabel);
+  SetText(dialog, IDC_pbBrowse1, keydata::TextId::BrowseCaption);
+  SetText(dialog, IDC_pbBrowse2, keydata::TextId::BrowseCaption);
+  SetText(dialog, IDC_pbModify, keydata::TextId::ModifyCaption);
+  SetText(dialog, IDC_pbClose, keydata::TextId::CloseCaption);
   const std::optional<util::VersionNumbers> version = util::OwnVersionNumbers();
   ::SetDlgItemTextW(dialog, IDC_lblVersion,
                     platform::ToUtf16Lossy(util::VersionLabel(version)).c_str());

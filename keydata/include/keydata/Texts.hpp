@@ -16,6 +16,17 @@
 namespace keydata {
 
 enum class TextId {
+  // The form's own words, in both windows ('&' before an access key).
+  FormWarning,
+  VolumeLabel,
+  ActionsGroup,
+  DataFileLabel,
+  BrowseCaption,
+  ModifyCaption,
+  CloseCaption,
+  OkCaption,              // the Qt window's boxes (the Windows ones are the system's)
+  MessageAccessibleName,  // a box's text and the OS's reason, for screen readers
+  ReasonAccessibleName,
   // Both windows.
   Finished,            // the box at the end of a run that did its work
   BackupSavedIn,       // beneath "Finished.", before the backup's path
