@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "keydata/Texts.hpp"
 #include "platform/Console.hpp"
 
 namespace cli {
@@ -16,9 +17,10 @@ void Print(std::string_view text) {
   if (const std::error_code error =
           platform::WriteStandard(platform::StandardStream::Output, text)) {
     if (!failed) {
-      static_cast<void>(
-          platform::WriteStandard(platform::StandardStream::Error,
-                                  "veilbox-keydata: write error: " + error.message() + "\n"));
+      static_cast<void>(platform::WriteStandard(
+          platform::StandardStream::Error,
+          keydata::Format(keydata::TextId::WriteError, {"veilbox-keydata", error.message()}) +
+              "\n"));
     }
     failed = true;
   }

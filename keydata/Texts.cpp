@@ -97,6 +97,8 @@ std::string_view English(TextId id) {
       return "Unknown command: {0}";
     case TextId::OptionBeforeCommand:
       return "The option {0} must follow the command it belongs to";
+    case TextId::WriteError:
+      return "{0}: write error: {1}";
     case TextId::ProgramHelp:
       return "Rewrites, in place, the two 1056-byte key blocks of a Veilbox volume file; backs "
              "them\nup and restores them. Touches no other byte and never changes the file's "

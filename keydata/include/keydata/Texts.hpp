@@ -62,6 +62,7 @@ enum class TextId {
   UsageHint,            // after every usage error
   UnknownCommand,       // {0} the word
   OptionBeforeCommand,  // {0} the option
+  WriteError,           // {0} the program, {1} the OS's reason
   // The command-line tool's help.
   ProgramHelp,
   VersionHelp,
