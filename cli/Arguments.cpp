@@ -8,14 +8,33 @@
 
 #include "ExitStatus.hpp"
 #include "Output.hpp"
+#include "keydata/Texts.hpp"
 #include "util/ProgramNames.hpp"
 #include "util/TerminalText.hpp"
 
 namespace cli {
 namespace {
 
-const char* const kCommands[] = {"swap",    "randomize", "from-file", "backup",
-                                 "restore", "show",      "recover"};
+// The tool's own commands, after the actions.
+struct ToolCommand {
+  Command id;
+  const char* name;
+  keydata::TextId help;
+};
+constexpr ToolCommand kToolCommands[] = {
+    {Command::Backup, "backup", keydata::TextId::BackupCommandHelp},
+    {Command::Restore, "restore", keydata::TextId::RestoreCommandHelp},
+    {Command::Recover, "recover", keydata::TextId::RecoverCommandHelp},
+    {Command::Show, "show", keydata::TextId::ShowCommandHelp},
+};
+
+bool IsCommand(const std::string& word) {
+  return std::any_of(std::begin(keydata::kActions), std::end(keydata::kActions),
+                     [&](const keydata::ActionRow& row) { return word == row.command; }) ||
+         std::any_of(std::begin(kToolCommands), std::end(kToolCommands),
+                     [&](const ToolCommand& command) { return word == command.name; });
+}
+
 // The options of the commands, which follow the command they belong to (the program's own,
 // --verbose, --help and --version, may come before it).
 constexpr char kBackupOption[] = "--backup";
@@ -29,7 +48,7 @@ bool IsOneOf(const std::string& word, const char* const (&names)[N]) {
 }
 
 int UsageError(const std::string& message) {
-  PrintError(message + "\nRun with --help for more information.\n");
+  PrintError(message + "\n" + keydata::Text(keydata::TextId::UsageHint) + "\n");
   return kUsageError;
 }
 
@@ -59,12 +78,12 @@ std::optional<std::string> WrongBeforeCommand(const std::vector<std::string>& wo
     if (word.size() > 1 && word[0] == '-') {
       const std::string name = word.substr(0, word.find('='));
       if (IsOneOf(name, kValueOptions) || IsOneOf(name, kCommandFlags)) {
-        return "The option " + util::ShellQuoted(name) + " must follow the command it belongs to";
+        return keydata::Format(keydata::TextId::OptionBeforeCommand, {util::ShellQuoted(name)});
       }
       continue;
     }
-    if (IsOneOf(word, kCommands)) return std::nullopt;
-    return "Unknown command: " + util::ShellQuoted(word);
+    if (IsCommand(word)) return std::nullopt;
+    return keydata::Format(keydata::TextId::UnknownCommand, {util::ShellQuoted(word)});
   }
   return std::nullopt;
 }
@@ -104,86 +123,70 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
   }
   words = WithEmptyValuesApart(words);
 
-  CLI::App app{
-      "Rewrites, in place, the two 1056-byte key blocks of a Veilbox volume file; backs them\n"
-      "up and restores them. Touches no other byte and never changes the file's size.",
-      util::kCliProgram};
-  app.set_version_flag("--version", versionText, "Print the program's version and exit");
-  app.footer(kExitStatusHelp);
+  CLI::App app{keydata::Text(keydata::TextId::ProgramHelp), util::kCliProgram};
+  app.set_version_flag("--version", versionText, keydata::Text(keydata::TextId::VersionHelp));
+  app.footer(keydata::Text(keydata::TextId::ExitStatusHelp));
   app.require_subcommand(1);
   app.allow_windows_style_options(false);  // an absolute path is not an option
   app.fallthrough();
   Arguments arguments;
-  app.add_flag("-v,--verbose", arguments.verbose,
-               "Print \"Finished.\" once the command has done its work")
+  app.add_flag("-v,--verbose", arguments.verbose, keydata::Text(keydata::TextId::VerboseHelp))
       ->disable_flag_override();
 
-  const auto command = [&](const char* name, const char* description) {
-    return app.add_subcommand(name, description);
-  };
-  const auto volumeArgument = [&](CLI::App* sub) {
-    sub->add_option("VOLUME", arguments.volume, "The volume file")->required()->check(kNonEmpty);
+  const auto file = [&](CLI::App* sub, const char* name, std::string& value, keydata::TextId help) {
+    sub->add_option(name, value, keydata::Text(help))->required()->check(kNonEmpty);
   };
   const auto yesFlag = [&](CLI::App* sub) {
-    sub->add_flag("-y,--yes", arguments.yes, "Do not ask for confirmation")
+    sub->add_flag("-y,--yes", arguments.yes, keydata::Text(keydata::TextId::YesHelp))
         ->disable_flag_override();
   };
-  const auto backupOption = [&](CLI::App* sub) {
-    sub->add_option(kBackupOption, arguments.backupFile,
-                    "First back up the key blocks to FILE, a new file, in the same run")
-        ->type_name("FILE")
-        ->check(kNonEmpty);
+  const auto forceFlag = [&](CLI::App* sub, keydata::TextId help) {
+    sub->add_flag("--force", arguments.force, keydata::Text(help))->disable_flag_override();
   };
 
-  CLI::App* swap =
-      command("swap", "Exchange the first and the second key block (running it again undoes it)");
-  volumeArgument(swap);
-  backupOption(swap);
-  CLI::App* randomize = command("randomize", "Overwrite the second key block with random bytes");
-  volumeArgument(randomize);
-  yesFlag(randomize);
-  backupOption(randomize);
-  CLI::App* fromFile =
-      command("from-file", "Overwrite the second key block with the first 1056 bytes of DATAFILE");
-  volumeArgument(fromFile);
-  fromFile->add_option("DATAFILE", arguments.dataFile, "The file whose first 1056 bytes are used")
-      ->required()
-      ->check(kNonEmpty);
-  yesFlag(fromFile);
-  backupOption(fromFile);
-  CLI::App* backup =
-      command("backup", "Copy the volume's first 7200 bytes, both key blocks, to FILE, a new file");
-  volumeArgument(backup);
-  backup->add_option("FILE", arguments.backupFile, "The backup file to create")
-      ->required()
-      ->check(kNonEmpty);
-  CLI::App* restore =
-      command("restore", "Put back both key blocks from FILE, a backup of at least 7200 bytes");
-  volumeArgument(restore);
-  restore->add_option("FILE", arguments.backupFile, "The backup file")
-      ->required()
-      ->check(kNonEmpty);
-  yesFlag(restore);
-  restore
-      ->add_flag("--force", arguments.force,
-                 "Restore even a backup that was not taken from this volume")
-      ->disable_flag_override();
-  CLI::App* recover = command("recover",
-                              "Complete the run on VOLUME that was cut short, from its journal, "
-                              "and nothing else");
-  volumeArgument(recover);
-  yesFlag(recover);
-  recover
-      ->add_flag("--force", arguments.force,
-                 "Complete it even where the key blocks differ from both states the journal "
-                 "records (asks first)")
-      ->disable_flag_override();
-  CLI::App* show = command("show",
-                           "Show a fingerprint of each key block of FILE, a volume or a "
-                           "backup, and whether the two are equal");
-  show->add_option("FILE", arguments.shown, "The volume or backup file")
-      ->required()
-      ->check(kNonEmpty);
+  // The actions, as the core's table has them: each on a VOLUME, with its DATAFILE where it
+  // needs one, --yes where it asks first, and a backup in the same run.
+  std::vector<std::pair<CLI::App*, keydata::KeyBlockAction>> actions;
+  for (const keydata::ActionRow& row : keydata::kActions) {
+    CLI::App* sub = app.add_subcommand(row.command, row.help);
+    file(sub, "VOLUME", arguments.volume, keydata::TextId::VolumeHelp);
+    if (keydata::NeedsDataFile(row)) {
+      file(sub, "DATAFILE", arguments.dataFile, keydata::TextId::DataFileHelp);
+    }
+    if (row.irreversible) yesFlag(sub);
+    sub->add_option(kBackupOption, arguments.backupFile,
+                    keydata::Text(keydata::TextId::BackupOptionHelp))
+        ->type_name("FILE")
+        ->check(kNonEmpty);
+    actions.emplace_back(sub, row.id);
+  }
+  std::vector<std::pair<CLI::App*, Command>> tools;
+  for (const ToolCommand& command : kToolCommands) {
+    CLI::App* sub = app.add_subcommand(command.name, keydata::Text(command.help));
+    tools.emplace_back(sub, command.id);
+    switch (command.id) {
+      case Command::Backup:
+        file(sub, "VOLUME", arguments.volume, keydata::TextId::VolumeHelp);
+        file(sub, "FILE", arguments.backupFile, keydata::TextId::BackupFileHelp);
+        break;
+      case Command::Restore:
+        file(sub, "VOLUME", arguments.volume, keydata::TextId::VolumeHelp);
+        file(sub, "FILE", arguments.backupFile, keydata::TextId::RestoreFileHelp);
+        yesFlag(sub);
+        forceFlag(sub, keydata::TextId::RestoreForceHelp);
+        break;
+      case Command::Show:
+        file(sub, "FILE", arguments.shown, keydata::TextId::ShowFileHelp);
+        break;
+      case Command::Recover:
+        file(sub, "VOLUME", arguments.volume, keydata::TextId::VolumeHelp);
+        yesFlag(sub);
+        forceFlag(sub, keydata::TextId::RecoverForceHelp);
+        break;
+      case Command::Action:
+        break;
+    }
+  }
 
   try {
     std::vector<std::string> reversed(words.rbegin(), words.rend());  // as CLI11 takes them
@@ -198,11 +201,10 @@ std::variant<Arguments, Answered> ParseArguments(int argc, char** argv,
     PrintError(err.str());
     return 0;
   }
-  const std::pair<CLI::App*, Command> commands[] = {
-      {swap, Command::Swap},      {randomize, Command::Randomize}, {fromFile, Command::FromFile},
-      {backup, Command::Backup},  {restore, Command::Restore},     {show, Command::Show},
-      {recover, Command::Recover}};
-  for (const auto& [sub, which] : commands) {
+  for (const auto& [sub, action] : actions) {
+    if (sub->parsed()) arguments.action = action;
+  }
+  for (const auto& [sub, which] : tools) {
     if (sub->parsed()) arguments.command = which;
   }
   return arguments;

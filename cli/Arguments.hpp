@@ -6,14 +6,18 @@
 #include <string>
 #include <variant>
 
+#include "keydata/KeyBlockAction.hpp"
+
 namespace cli {
 
-enum class Command { Swap, Randomize, FromFile, Backup, Restore, Show, Recover };
+// An action of the core's table (keydata::kActions, one command each), or one of the tool's own.
+enum class Command { Action, Backup, Restore, Show, Recover };
 
 struct Arguments {
-  Command command = Command::Swap;
+  Command command = Command::Action;
+  keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks;  // for Action
   std::string volume;      // every command but show
-  std::string dataFile;    // from-file
+  std::string dataFile;    // an action that needs a data file
   std::string backupFile;  // --backup, or the FILE of backup and restore
   std::string shown;       // show
   bool verbose = false;

@@ -17,12 +17,7 @@ inline constexpr int kDoneOutputFailed = 3;
 // did nothing else: the volume is as that run would have left it, and this command was not run.
 inline constexpr int kCompletedInterrupted = 4;
 
-// The same, for the end of --help.
-inline constexpr const char* kExitStatusHelp =
-    "Exit status: 0 done; 1 failed or refused; 2 usage error; 3 done, but what it had to print\n"
-    "could not be written (do not run it again); 4 an interrupted run was completed from its\n"
-    "journal instead, and nothing else was done (see what it says; run the command again if\n"
-    "you still want it).";
+// The same, for the end of --help: keydata::TextId::ExitStatusHelp.
 
 // The status to end with, given the command's own: a failure stays what it was; a success whose
 // output failed is kDoneOutputFailed where the command writes files, and kFailure where its

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "keydata/Texts.hpp"
 #include "platform/Console.hpp"
 #include "util/ProgramNames.hpp"
 
@@ -19,7 +20,8 @@ void Print(std::string_view text) {
     if (!failed) {
       static_cast<void>(platform::WriteStandard(
           platform::StandardStream::Error,
-          std::string(util::kCliProgram) + ": write error: " + error.message() + "\n"));
+          keydata::Format(keydata::TextId::WriteError, {util::kCliProgram, error.message()}) +
+              "\n"));
     }
     failed = true;
   }

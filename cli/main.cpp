@@ -1,17 +1,18 @@
 // veilbox-keydata: the key block operations of the window, for terminals, servers and scripts,
-// with a backup and restore of the key blocks besides.
-// Exit status: see ExitStatus.hpp.
+// with a backup and restore of the key blocks besides. A run goes through the core's flow
+// (keydata::PerformRun), the same as the windows', with the terminal's prompts
+// (TerminalPrompts.hpp). Exit status: see ExitStatus.hpp.
 #include "Arguments.hpp"
-#include "Confirmation.hpp"
 #include "ExitStatus.hpp"
 #include "FailureText.hpp"
 #include "Output.hpp"
 #include "ProgramStart.hpp"
+#include "TerminalPrompts.hpp"
 #include "Utf8Arguments.hpp"
 #include "keydata/Backup.hpp"
 #include "keydata/KeyBlockSummary.hpp"
 #include "keydata/ModifyFlow.hpp"
-#include "keydata/PreparedRun.hpp"
+#include "keydata/Texts.hpp"
 #include "util/OwnVersion.hpp"
 #include "util/ProgramNames.hpp"
 #include "util/TerminalText.hpp"
@@ -22,53 +23,60 @@ namespace {
 using cli::kFailure;
 using cli::kSuccess;
 using cli::kUsageError;
-
-// The message, with the OS's reason beside the text it belongs to, so a user knows what to do.
-int Fail(const keydata::Failure& failure, const cli::Arguments& arguments) {
-  cli::PrintError(cli::FailureText(failure, arguments));
-  return kFailure;
-}
-
-// Whether the person at the terminal says YES to `question`; otherwise says why nothing is done.
-bool Confirmed(const std::string& question, const std::string& refusal, const std::string& volume) {
-  switch (cli::AskOnTerminal(question)) {
-    case cli::Confirmation::Confirmed:
-      return true;
-    case cli::Confirmation::Declined:
-      cli::PrintError("Not confirmed: " + util::ShellQuoted(volume) + " was left unchanged.\n");
-      return false;
-    case cli::Confirmation::NoTerminal:
-      cli::PrintError("Refusing to " + refusal + " without confirmation: there is no " +
-                      std::string(cli::kTerminalWord) + " to ask on. Pass --yes to go ahead.\n");
-      return false;
-  }
-  return false;
-}
-
-// An interrupted run completed, on one line: instead of the command, or as recover's own work.
-void PrintCompletion(const std::string& volume, const keydata::RunNotes& notes, bool instead) {
-  if (!notes.completedJournal.empty()) {
-    cli::PrintError(keydata::CompletionNotice(volume, notes, instead, cli::kShowName) + "\n");
-  }
-}
-// Each warning of a run that did its work, in the windows' words.
-void PrintWarnings(const keydata::RunNotes& notes) {
-  for (const keydata::Warning& warning : notes.warnings) {
-    cli::PrintError("Warning: " + keydata::Describe(warning, "\n", cli::kShowName) + "\n");
-  }
-}
+using keydata::Format;
+using keydata::TextId;
 
 void PrintSummary(const keydata::KeyBlockSummary& summary) {
-  cli::Print("first key block at offset " + std::to_string(summary.first.offset) + ": " +
-             summary.first.fingerprint + "\nsecond key block at offset " +
-             std::to_string(summary.second.offset) + ": " + summary.second.fingerprint + "\n" +
-             (summary.equal ? "The two key blocks are equal.\n" : "The two key blocks differ.\n"));
+  cli::Print(Format(TextId::FirstBlockSummary,
+                    {std::to_string(summary.first.offset), summary.first.fingerprint}) +
+             "\n" +
+             Format(TextId::SecondBlockSummary,
+                    {std::to_string(summary.second.offset), summary.second.fingerprint}) +
+             "\n" + keydata::Text(summary.equal ? TextId::BlocksEqual : TextId::BlocksDiffer) +
+             "\n");
   const std::string pending = keydata::PendingJournalText(summary, "\n", cli::kShowName);
   if (!pending.empty()) cli::Print(pending + "\n");
 }
 
-// `writesFiles`: the command's work is in files, not in what it prints.
-int Finish(int status, bool writesFiles = false) { return cli::FinalStatus(status, writesFiles); }
+// The run on the flow every front end shares, with the terminal's prompts; its status once the
+// report is printed.
+int Run(const keydata::RunRequest& request, const cli::Arguments& arguments) {
+  int status = kFailure;
+  keydata::PerformRun(request, cli::TerminalPrompts(arguments, status),
+                      arguments.command == cli::Command::Action ? arguments.backupFile : "");
+  return status;
+}
+
+int RunCommand(const cli::Arguments& arguments) {
+  const std::string& volume = arguments.volume;
+  switch (arguments.command) {
+    case cli::Command::Show: {
+      keydata::KeyBlockSummary summary;
+      if (keydata::MaybeFailure failure = keydata::SummarizeKeyBlocks(arguments.shown, summary)) {
+        return cli::Fail(*failure, arguments);
+      }
+      PrintSummary(summary);
+      break;
+    }
+    case cli::Command::Backup: {
+      keydata::RunNotes notes;
+      if (keydata::MaybeFailure failure =
+              keydata::BackUpKeyBlocks(volume, arguments.backupFile, notes)) {
+        return cli::Fail(*failure, arguments);
+      }
+      cli::PrintWarnings(notes);
+      break;
+    }
+    case cli::Command::Recover:
+      return Run(keydata::Recovery{volume, arguments.force}, arguments);
+    case cli::Command::Restore:
+      return Run(keydata::Restoration{volume, arguments.backupFile, arguments.force}, arguments);
+    case cli::Command::Action:
+      return Run(keydata::Modification{volume, arguments.action, arguments.dataFile}, arguments);
+  }
+  if (arguments.verbose) cli::PrintLine(TextId::Finished);
+  return kSuccess;
+}
 
 }  // namespace
 
@@ -76,81 +84,16 @@ int main(int argc, char** argv) {
   if (!cli::PrepareProgramStart()) return kFailure;  // before anything opens a file
   cli::Utf8Arguments utf8(argc, argv);
   if (!utf8.Valid()) {
-    cli::PrintError("An argument is not valid Unicode text.\n");
-    return Finish(kUsageError);
+    cli::PrintLine(TextId::ArgumentNotUnicode);
+    return cli::FinalStatus(kUsageError, false);
   }
   const std::variant<cli::Arguments, cli::Answered> parsed = cli::ParseArguments(
       utf8.Count(), utf8.Values(),
       [] { return util::VersionText(util::kCliProgram, util::OwnVersionNumbers()); });
-  if (const auto* answered = std::get_if<cli::Answered>(&parsed)) return Finish(*answered);
-  const cli::Arguments& arguments = std::get<cli::Arguments>(parsed);
-  const std::string& volume = arguments.volume;
-  const std::string& backupFile = arguments.backupFile;
-  using cli::Command;
-
-  keydata::Outcome failure;
-  if (arguments.command == Command::Show) {
-    keydata::KeyBlockSummary summary;
-    failure = keydata::SummarizeKeyBlocks(arguments.shown, summary);
-    if (!failure) PrintSummary(summary);
-  } else if (arguments.command == Command::Backup) {
-    keydata::RunNotes notes;
-    failure = keydata::BackUpKeyBlocks(volume, backupFile, notes);
-    if (!failure) PrintWarnings(notes);
-  } else {
-    keydata::PreparedRun run;
-    std::string question;
-    std::string refusal;
-    if (arguments.command == Command::Recover) {
-      failure = keydata::PreparedRun::Prepare(keydata::Recovery{volume, arguments.force}, run);
-      question = "Complete the interrupted run on " + util::ShellQuoted(volume) +
-                 " from its journal, overwriting " +
-                 (run.WritesFirst() ? "both key blocks" : "the second key block") +
-                 " with what the journal holds";
-      refusal = "overwrite the key blocks of " + util::ShellQuoted(volume);
-    } else if (arguments.command == Command::Restore) {
-      failure = keydata::PreparedRun::Prepare(
-          keydata::Restoration{volume, backupFile, arguments.force}, run);
-      question = "Replace both key blocks of " + util::ShellQuoted(volume) + " with those in " +
-                 util::ShellQuoted(backupFile);
-      refusal = "replace both key blocks of " + util::ShellQuoted(volume);
-    } else {
-      keydata::Modification modification{volume, keydata::KeyBlockAction::SwapKeyBlocks,
-                                         arguments.dataFile};
-      if (arguments.command == Command::Randomize) {
-        modification.action = keydata::KeyBlockAction::PseudoRandomSecond;
-      }
-      if (arguments.command == Command::FromFile) {
-        modification.action = keydata::KeyBlockAction::RandomFromFile;
-      }
-      failure = keydata::PreparedRun::Prepare(modification, run);
-      // Made before the question, so a backup that cannot be made is said before anything is asked.
-      if (!failure && !backupFile.empty()) failure = run.AddBackup(backupFile);
-      question = "Overwrite the second key block of " + util::ShellQuoted(volume);
-      refusal = "overwrite the second key block of " + util::ShellQuoted(volume);
-    }
-    const bool recovering = arguments.command == Command::Recover;
-    if (!failure && !run.Ready()) {
-      if (!recovering) {
-        PrintCompletion(volume, run.Notes(), true);
-        return Finish(cli::kCompletedInterrupted, true);
-      }
-      if (run.Notes().completedJournal.empty()) {
-        cli::PrintError("No interrupted run is pending on " + util::ShellQuoted(volume) + ".\n");
-      }
-      PrintCompletion(volume, run.Notes(), false);
-      PrintWarnings(run.Notes());
-      return Finish(kSuccess, true);
-    }
-    // The volume stays held while the question waits, so what is confirmed is what is written.
-    if (!failure && run.Irreversible() && !arguments.yes && !Confirmed(question, refusal, volume)) {
-      return Finish(kFailure);
-    }
-    if (!failure) failure = run.Commit();
-    if (!failure && recovering) PrintCompletion(volume, run.Notes(), false);
-    if (!failure) PrintWarnings(run.Notes());
+  if (const auto* answered = std::get_if<cli::Answered>(&parsed)) {
+    return cli::FinalStatus(*answered, false);
   }
-  if (failure) return Finish(Fail(*failure, arguments));
-  if (arguments.verbose) cli::PrintError(std::string(keydata::kFinishedText) + "\n");
-  return Finish(kSuccess, arguments.command != Command::Show);
+  const cli::Arguments& arguments = std::get<cli::Arguments>(parsed);
+  // Every command but show writes files: its work is there, not in what it prints.
+  return cli::FinalStatus(RunCommand(arguments), arguments.command != cli::Command::Show);
 }

@@ -11,14 +11,14 @@
 
 namespace keydata {
 
-Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
-                           platform::NewFile& backup) {
+MaybeFailure WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
+                                platform::NewFile& backup) {
   // Past the limit the write would be cut short and the process sent SIGXFSZ.
   if (platform::FileSizeLimit() < BackupSize) {
     return MakeFailure(FailureKind::UnableToWriteBackup, path, Reason::FileSizeLimit);
   }
   SecretBytes<BackupSize> head;
-  if (Outcome failure = volume.Read(0, head.bytes)) return failure;
+  if (MaybeFailure failure = volume.Read(0, head.bytes)) return failure;
   if (const std::error_code error = platform::NewFile::Create(path, backup)) {
     return MakeFailure(FailureKind::UnableToCreateBackup, path, error);
   }
@@ -33,7 +33,7 @@ Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
   return std::nullopt;
 }
 
-Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings) {
+MaybeFailure NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings) {
   const std::string path = backup.Path();
   const std::error_code modeNotKept = backup.ModeNotKept();
   std::error_code folderError;
@@ -46,17 +46,17 @@ Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings) {
   return std::nullopt;
 }
 
-Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backupPath,
-                        RunNotes& notes) {
+MaybeFailure BackUpKeyBlocks(const std::string& volumePath, const std::string& backupPath,
+                             RunNotes& notes) {
   notes = {};
   VolumeSession volume;
-  if (Outcome failure = volume.Open(volumePath)) return failure;
+  if (MaybeFailure failure = volume.Open(volumePath)) return failure;
   // A backup never writes the volume, and a backup of a volume with a run to complete would keep
   // what that run left half done.
   FoundJournals journals;
-  if (Outcome failure = FindJournals(volume, journals)) return failure;
+  if (MaybeFailure failure = FindJournals(volume, journals)) return failure;
   for (const FoundJournal& journal : journals) {
-    if (Outcome refusal = RefusalOf(volume, journal)) return refusal;
+    if (MaybeFailure refusal = RefusalOf(volume, journal)) return refusal;
     if (journal.verdict == PendingRun::Complete) {
       Failure failure = MakeFailure(FailureKind::JournalPending, journal.path);
       failure.volume = volumePath;
@@ -66,7 +66,7 @@ Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backup
   // Where a temporary name stands in for an unnamed file, a signal must not leave it behind.
   const platform::SignalGuard holdSignals;
   platform::NewFile backup;
-  if (Outcome failure = WriteUnnamedBackup(volume, backupPath, backup)) return failure;
+  if (MaybeFailure failure = WriteUnnamedBackup(volume, backupPath, backup)) return failure;
   return NameBackup(backup, notes.warnings);
 }
 

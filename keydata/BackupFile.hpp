@@ -15,11 +15,11 @@ class VolumeSession;
 
 // Reads the head of the volume `volume` holds and writes it, flushed, to an unnamed file that
 // will be named `path`; fails at once if `path` names anything.
-[[nodiscard]] Outcome WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
-                                         platform::NewFile& backup);
+[[nodiscard]] MaybeFailure WriteUnnamedBackup(const VolumeSession& volume, const std::string& path,
+                                              platform::NewFile& backup);
 
 // Gives the written backup its name, never replacing a file; a folder entry that could not be
 // flushed is added to `warnings`.
-[[nodiscard]] Outcome NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings);
+[[nodiscard]] MaybeFailure NameBackup(platform::NewFile& backup, std::vector<Warning>& warnings);
 
 }  // namespace keydata

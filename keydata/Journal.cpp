@@ -90,11 +90,11 @@ JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identi
 
 // --- 2. Record -------------------------------------------------------------------------------
 
-Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
-                          const KeyBlocks& after, bool first, JournalCommand command,
-                          JournalRecord& record) {
+MaybeFailure MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
+                               const KeyBlocks& after, bool first, JournalCommand command,
+                               JournalRecord& record) {
   record = JournalRecord();
-  if (Outcome failure = volume.Identity(record.volume)) return failure;
+  if (MaybeFailure failure = volume.Identity(record.volume)) return failure;
   record.command = command;
   record.started = static_cast<std::int64_t>(std::time(nullptr));
   record.volumePath = volume.Path();
@@ -137,14 +137,14 @@ std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) 
 
 // Step 3: creates the journal, writes and flushes it, names it and flushes its folder. A failed
 // write or flush leaves the state unknown.
-Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
-                     platform::NewFile& journal, RunNotes& notes) {
+MaybeFailure WriteJournal(const VolumeSession& volume, const JournalRecord& record,
+                          platform::NewFile& journal, RunNotes& notes) {
   JournalBytes bytes;
   if (const std::error_code error = EncodeJournal(record, bytes.bytes)) {
     return MakeFailure(FailureKind::NoFingerprint, {}, error);
   }
   const JournalPlaces places = PlacesOf(volume, &record.volume);
-  Outcome failure;
+  MaybeFailure failure;
   for (const std::string& path : places.toWrite) {
     const bool inStateFolder = path != places.beside;
     if (inStateFolder) {
@@ -206,20 +206,21 @@ Outcome WriteJournal(const VolumeSession& volume, const JournalRecord& record,
 
 }  // namespace
 
-Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
+MaybeFailure ApplyJournal(VolumeSession& volume, const JournalRecord& record) {
   for (const JournalBlock& block : record.blocks) {
-    if (Outcome failure = volume.Write(block.offset, AfterImage(record, block))) return failure;
+    if (MaybeFailure failure = volume.Write(block.offset, AfterImage(record, block)))
+      return failure;
   }
   return volume.Flush();
 }
 
-Outcome WriteThroughJournal(VolumeSession& volume, const JournalRecord& record,
-                            const FoundJournals& superseded, RunNotes& notes) {
+MaybeFailure WriteThroughJournal(VolumeSession& volume, const JournalRecord& record,
+                                 const FoundJournals& superseded, RunNotes& notes) {
   platform::NewFile journal;
-  if (Outcome failure = WriteJournal(volume, record, journal, notes)) return failure;
+  if (MaybeFailure failure = WriteJournal(volume, record, journal, notes)) return failure;
   // This run's journal is whole: the journals it supersedes are no way back any more.
   for (const FoundJournal& old : superseded) RemoveJournal(old, notes);
-  if (Outcome failure = ApplyJournal(volume, record)) {
+  if (MaybeFailure failure = ApplyJournal(volume, record)) {
     failure->stateUnknown = true;
     failure->keptJournalPath = journal.Path();
     return failure;

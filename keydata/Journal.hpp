@@ -39,11 +39,11 @@
 #include <vector>
 
 #include "JournalRecord.hpp"
-#include "util/ProgramNames.hpp"
 #include "keydata/Failure.hpp"
 #include "keydata/PendingRun.hpp"
 #include "keydata/RunNotes.hpp"
 #include "platform/File.hpp"
+#include "util/ProgramNames.hpp"
 
 namespace keydata {
 
@@ -88,14 +88,14 @@ JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identi
 
 // The record of a run of `command` that turns the volume's `before` blocks into `after`, writing
 // the first block only if `first`; every run writes the second.
-[[nodiscard]] Outcome MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
-                                        const KeyBlocks& after, bool first, JournalCommand command,
-                                        JournalRecord& record);
+[[nodiscard]] MaybeFailure MakeJournalRecord(const VolumeSession& volume, const KeyBlocks& before,
+                                             const KeyBlocks& after, bool first,
+                                             JournalCommand command, JournalRecord& record);
 
 // --- 3 and 4. Write, apply and remove --------------------------------------------------------
 
 // Step 4: writes the journal's after images in place and flushes the volume; nothing is undone.
-[[nodiscard]] Outcome ApplyJournal(VolumeSession& volume, const JournalRecord& record);
+[[nodiscard]] MaybeFailure ApplyJournal(VolumeSession& volume, const JournalRecord& record);
 
 // Steps 3 and 4 for a run: the journal made (new, owner-only, never over another file; beside
 // the volume, or in the state folder where another file holds that name, said in `notes`),
@@ -104,8 +104,8 @@ JournalPlaces PlacesOf(const VolumeSession& volume, const VolumeIdentity* identi
 // it; and the journal removed. A failure before the journal is whole leaves the volume as it was;
 // one after leaves the state unknown (Failure::stateUnknown) and names the journal kept. A journal
 // that cannot be removed is a warning.
-[[nodiscard]] Outcome WriteThroughJournal(VolumeSession& volume, const JournalRecord& record,
-                                          const FoundJournals& superseded, RunNotes& notes);
+[[nodiscard]] MaybeFailure WriteThroughJournal(VolumeSession& volume, const JournalRecord& record,
+                                               const FoundJournals& superseded, RunNotes& notes);
 
 // --- 5. Find ---------------------------------------------------------------------------------
 
@@ -120,20 +120,20 @@ struct FoundJournal {
 
 // Every journal of the volume, and every file at a name its journal would have that is not one,
 // each with its verdict (step 6); writes nothing.
-[[nodiscard]] Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals);
+[[nodiscard]] MaybeFailure FindJournals(const VolumeSession& volume, FoundJournals& journals);
 
 // --- 7. Complete or refuse -------------------------------------------------------------------
 
 // The failure that a journal refused gives, or none for one a run may go on over.
-Outcome RefusalOf(const VolumeSession& volume, const FoundJournal& journal);
+MaybeFailure RefusalOf(const VolumeSession& volume, const FoundJournal& journal);
 
 // Removes a journal whose run is done, or superseded; a removal that fails is a warning.
 void RemoveJournal(const FoundJournal& journal, RunNotes& notes);
 
 // Applies a found journal (step 4) and removes it, as the run it records would have; says so in
 // `notes`. A failure leaves the state unknown and the journal kept.
-[[nodiscard]] Outcome CompleteJournal(VolumeSession& volume, const FoundJournal& journal,
-                                      RunNotes& notes);
+[[nodiscard]] MaybeFailure CompleteJournal(VolumeSession& volume, const FoundJournal& journal,
+                                           RunNotes& notes);
 
 // What the run that finds a journal does besides completing a whole, trusted one.
 enum class JournalUse {
@@ -144,8 +144,8 @@ enum class JournalUse {
 
 // Steps 5 to 7 on the volume held: completes an interrupted run, says so in `notes`. Removes an
 // empty file a run left at a journal's name when it was cut short claiming the name.
-[[nodiscard]] Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes,
-                                             JournalUse use = JournalUse::Ordinary,
-                                             FoundJournals* superseded = nullptr);
+[[nodiscard]] MaybeFailure CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes,
+                                                  JournalUse use = JournalUse::Ordinary,
+                                                  FoundJournals* superseded = nullptr);
 
 }  // namespace keydata

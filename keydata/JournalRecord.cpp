@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "keydata/KeyBlockAction.hpp"
 #include "keydata/Layout.hpp"
 #include "platform/SecureWipe.hpp"
 
@@ -53,18 +54,17 @@ class Reader {
 
 }  // namespace
 
+bool KnownCommand(std::uint64_t code) {
+  return code == static_cast<std::uint32_t>(JournalCommand::Unknown) ||
+         code == static_cast<std::uint32_t>(JournalCommand::Restore) ||
+         std::any_of(std::begin(kActions), std::end(kActions),
+                     [code](const ActionRow& row) { return row.journalCode == code; });
+}
+
 const char* CommandName(JournalCommand command) {
-  switch (command) {
-    case JournalCommand::Unknown:
-      return "";
-    case JournalCommand::Swap:
-      return "swap";
-    case JournalCommand::Randomize:
-      return "randomize";
-    case JournalCommand::FromFile:
-      return "from-file";
-    case JournalCommand::Restore:
-      return "restore";
+  if (command == JournalCommand::Restore) return "restore";
+  for (const ActionRow& row : kActions) {
+    if (row.journalCode == static_cast<std::uint32_t>(command)) return row.command;
   }
   return "";
 }
@@ -143,8 +143,7 @@ bool DecodeJournal(std::span<const std::uint8_t> bytes, JournalRecord& record) {
   if (version == kVersion &&
       (!reader.Number(8, record.volume.fileSystem) || !reader.Number(8, record.volume.size) ||
        !reader.Copy(record.volume.between) || !reader.Number(4, command) ||
-       command > static_cast<std::uint32_t>(JournalCommand::Restore) ||
-       !reader.Number(8, started))) {
+       !KnownCommand(command) || !reader.Number(8, started))) {
     return false;
   }
   record.command = static_cast<JournalCommand>(command);

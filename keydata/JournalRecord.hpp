@@ -38,8 +38,12 @@ struct JournalBlock {
   SectorHashes after{};
 };
 
-// The command a journal completes, as the journal records it.
+// The command a journal completes, as the journal records it: restore, or an action by the
+// code its row in the table of actions gives (KeyBlockAction.hpp), which names it too.
 enum class JournalCommand : std::uint32_t { Unknown = 0, Swap, Randomize, FromFile, Restore };
+
+// Whether a journal may record `code`: Unknown, Restore or an action's.
+bool KnownCommand(std::uint64_t code);
 
 // The command's name as the command line gives it; empty for Unknown.
 const char* CommandName(JournalCommand command);

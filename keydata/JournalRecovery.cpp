@@ -51,9 +51,9 @@ std::vector<Candidate> CandidatesOf(const JournalPlaces& places) {
 }
 
 // Reads the file at `path` without following a link; `ownership` says who could have written it.
-Outcome ReadCandidate(const VolumeSession& volume, const std::string& path, Content& content,
-                      JournalRecord& record, platform::FileId& id, platform::Ownership& ownership,
-                      std::error_code& reason) {
+MaybeFailure ReadCandidate(const VolumeSession& volume, const std::string& path, Content& content,
+                           JournalRecord& record, platform::FileId& id,
+                           platform::Ownership& ownership, std::error_code& reason) {
   content = Content::Missing;
   platform::File file;
   if (const std::error_code error = platform::OpenToInspect(path, file)) {
@@ -120,11 +120,11 @@ bool MadeFor(const JournalRecord& record, const VolumeIdentity& volume, platform
 }
 
 // Whether every sector of the journaled blocks holds the before or the after image.
-Outcome Matches(const VolumeSession& volume, const JournalRecord& record, bool& matches) {
+MaybeFailure Matches(const VolumeSession& volume, const JournalRecord& record, bool& matches) {
   matches = true;
   for (const JournalBlock& block : record.blocks) {
     KeyBlocks now;
-    if (Outcome failure = volume.Read(block.offset, now.first)) return failure;
+    if (MaybeFailure failure = volume.Read(block.offset, now.first)) return failure;
     SectorHashes hashes{};
     if (const std::error_code error = HashSectors(now.first, hashes)) {
       return MakeFailure(FailureKind::NoFingerprint, {}, error);
@@ -138,9 +138,9 @@ Outcome Matches(const VolumeSession& volume, const JournalRecord& record, bool& 
 
 // The verdict on a file at a journal's name: what `content` it has, who could have written it,
 // whether it was made for the volume, and what the volume holds of it.
-Outcome Judge(const VolumeSession& volume, const VolumeIdentity& identity,
-              const Candidate& candidate, Content content, const platform::Ownership& ownership,
-              FoundJournal& journal) {
+MaybeFailure Judge(const VolumeSession& volume, const VolumeIdentity& identity,
+                   const Candidate& candidate, Content content,
+                   const platform::Ownership& ownership, FoundJournal& journal) {
   const bool trusted = ownership.trusted && !ownership.othersMayWrite && ownership.links == 1;
   const bool damagedName = candidate.path.ends_with(kDamagedSuffix);
   switch (content) {
@@ -183,7 +183,7 @@ Outcome Judge(const VolumeSession& volume, const VolumeIdentity& identity,
         journal.verdict = PendingRun::None;  // set aside by hand, or by an earlier release
       } else {
         bool matches = false;
-        if (Outcome failure = Matches(volume, journal.record, matches)) return failure;
+        if (MaybeFailure failure = Matches(volume, journal.record, matches)) return failure;
         journal.verdict = matches ? PendingRun::Complete : PendingRun::Refuse;
       }
       break;
@@ -194,21 +194,21 @@ Outcome Judge(const VolumeSession& volume, const VolumeIdentity& identity,
 
 }  // namespace
 
-Outcome FindJournals(const VolumeSession& volume, FoundJournals& journals) {
+MaybeFailure FindJournals(const VolumeSession& volume, FoundJournals& journals) {
   VolumeIdentity identity;
-  if (Outcome failure = volume.Identity(identity)) return failure;
+  if (MaybeFailure failure = volume.Identity(identity)) return failure;
   const JournalPlaces places = PlacesOf(volume, nullptr);
   for (const Candidate& candidate : CandidatesOf(places)) {
     FoundJournal& journal = journals.emplace_back();
     journal.path = candidate.path;
     Content content = Content::Missing;
     platform::Ownership ownership;
-    if (Outcome failure = ReadCandidate(volume, candidate.path, content, journal.record, journal.id,
-                                        ownership, journal.reason)) {
+    if (MaybeFailure failure = ReadCandidate(volume, candidate.path, content, journal.record,
+                                             journal.id, ownership, journal.reason)) {
       return failure;
     }
     journal.owner = ownership.owner;
-    if (Outcome failure = Judge(volume, identity, candidate, content, ownership, journal)) {
+    if (MaybeFailure failure = Judge(volume, identity, candidate, content, ownership, journal)) {
       return failure;
     }
     if (journal.verdict == PendingRun::None) journals.pop_back();
@@ -231,7 +231,7 @@ std::string SetAside(const FoundJournal& journal) {
 
 }  // namespace
 
-Outcome RefusalOf(const VolumeSession& volume, const FoundJournal& journal) {
+MaybeFailure RefusalOf(const VolumeSession& volume, const FoundJournal& journal) {
   FailureKind kind = FailureKind::JournalDoesNotMatch;
   std::error_code reason;
   switch (journal.verdict) {
@@ -271,11 +271,11 @@ void RemoveJournal(const FoundJournal& journal, RunNotes& notes) {
   }
 }
 
-Outcome CompleteJournal(VolumeSession& volume, const FoundJournal& journal, RunNotes& notes) {
+MaybeFailure CompleteJournal(VolumeSession& volume, const FoundJournal& journal, RunNotes& notes) {
   const platform::SignalGuard holdSignals;
   // Written again even where the volume seems to hold them: a page a failed flush left marked
   // clean would otherwise never reach the disk.
-  if (Outcome failure = ApplyJournal(volume, journal.record)) {
+  if (MaybeFailure failure = ApplyJournal(volume, journal.record)) {
     failure->stateUnknown = true;
     failure->keptJournalPath = journal.path;
     return failure;
@@ -287,10 +287,10 @@ Outcome CompleteJournal(VolumeSession& volume, const FoundJournal& journal, RunN
   return std::nullopt;
 }
 
-Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUse use,
-                               FoundJournals* superseded) {
+MaybeFailure CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUse use,
+                                    FoundJournals* superseded) {
   FoundJournals journals;
-  if (Outcome failure = FindJournals(volume, journals)) return failure;
+  if (MaybeFailure failure = FindJournals(volume, journals)) return failure;
   // Every refusal first: a run goes on, or completes anything, only where nothing is in doubt.
   for (FoundJournal& journal : journals) {
     // A damaged journal is set aside whatever the run, so that no later run takes it for one
@@ -299,7 +299,7 @@ Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUs
     const bool supersede = use == JournalUse::Restore && (journal.verdict == PendingRun::Refuse ||
                                                           journal.verdict == PendingRun::Damaged);
     if (supersede) continue;
-    if (Outcome refusal = RefusalOf(volume, journal)) return refusal;
+    if (MaybeFailure refusal = RefusalOf(volume, journal)) return refusal;
   }
   for (const FoundJournal& journal : journals) {
     if (journal.verdict == PendingRun::Remove) {
@@ -320,8 +320,8 @@ Outcome CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, JournalUs
     if (journal.verdict != PendingRun::Complete) continue;
     // Checked before anything is written: a volume that may only be read says why, not how a
     // write failed.
-    if (Outcome failure = volume.CheckWritable()) return failure;
-    if (Outcome failure = CompleteJournal(volume, journal, notes)) return failure;
+    if (MaybeFailure failure = volume.CheckWritable()) return failure;
+    if (MaybeFailure failure = CompleteJournal(volume, journal, notes)) return failure;
   }
   return std::nullopt;
 }

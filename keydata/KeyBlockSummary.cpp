@@ -24,11 +24,11 @@ std::error_code Fingerprint(const KeyBlock& block, std::string& text) {
 
 }  // namespace
 
-Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
+MaybeFailure SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   VolumeSession file;
-  if (Outcome failure = file.OpenForReading(path)) return failure;
+  if (MaybeFailure failure = file.OpenForReading(path)) return failure;
   KeyBlocks blocks;
-  if (Outcome failure = file.ReadKeyBlocks(blocks)) return failure;
+  if (MaybeFailure failure = file.ReadKeyBlocks(blocks)) return failure;
   summary.first.offset = 0;
   summary.second.offset = SecondKeyBlockOffset;
   std::error_code error = Fingerprint(blocks.first, summary.first.fingerprint);
@@ -36,57 +36,13 @@ Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary) {
   if (error) return MakeFailure(FailureKind::NoFingerprint, {}, error);
   summary.equal = blocks.first == blocks.second;
   FoundJournals journals;
-  if (Outcome failure = FindJournals(file, journals)) return failure;
+  if (MaybeFailure failure = FindJournals(file, journals)) return failure;
   if (!journals.empty()) {
     summary.journalPath = journals.front().path;
     summary.journalOwner = journals.front().owner;
     summary.pending = journals.front().verdict;
   }
   return std::nullopt;
-}
-
-std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view lineBreak,
-                               const ShowPath& showPath) {
-  const std::string br(lineBreak);
-  const std::string journal = showPath ? showPath(summary.journalPath) : summary.journalPath;
-  const std::string pending =
-      "A journal of an interrupted run is pending" +
-      (summary.journalOwner.empty() ? std::string() : ", owned by " + summary.journalOwner) + ":" +
-      br + journal + br;
-  switch (summary.pending) {
-    case PendingRun::None:
-      return {};
-    case PendingRun::Remove:
-      return "An empty file is left at the journal's name:" + br + journal + br +
-             "A run was cut short before its journal was whole, so nothing was written from it: "
-             "the next run that writes to this volume removes it.";
-    case PendingRun::Complete:
-      return pending +
-             "The next run on this volume completes that run from it, and does nothing else; the "
-             "fingerprints above are of the blocks as they are now.";
-    case PendingRun::Refuse:
-      return pending +
-             "The volume's key blocks differ from both states that the journal records: the next "
-             "run refuses to go on until recover --force completes it or restore puts a backup "
-             "back.";
-    case PendingRun::NotTrusted:
-      return pending +
-             "Another account could have written it, so no run applies it: every run but show "
-             "refuses to go on while it is there.";
-    case PendingRun::OfAnotherFile:
-      return pending +
-             "It was made for another file than the one now at this name: every run but show "
-             "refuses to go on while it is there.";
-    case PendingRun::Damaged:
-      return pending +
-             "It is damaged (it fails its checksum): every run but show and restore refuses to "
-             "go on while it is there.";
-    case PendingRun::Unreadable:
-      return pending +
-             "This account may not read it: every run but show refuses to go on while it is "
-             "there.";
-  }
-  return {};
 }
 
 }  // namespace keydata

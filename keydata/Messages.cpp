@@ -1,16 +1,20 @@
-// Every text the operations on volumes report, in one place, so each reads the same wherever it
-// arises and every front end lays out the same words. The switches have no default: a new kind
-// does not compile (-Werror=switch) until it has its text.
+// The texts of the failures, warnings, notices and pending journals the operations on volumes
+// report, made from their kinds, so each reads the same wherever it arises and every front end
+// lays out the same words. The words are the text table's (Texts.cpp); here is which of them a
+// kind says and what goes in their places. The switches have no default: a new kind does not
+// compile (-Werror=switch) until it has its text.
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
 
 #include "keydata/Failure.hpp"
+#include "keydata/KeyBlockSummary.hpp"
 #include "keydata/Layout.hpp"
 #include "keydata/ModifyFlow.hpp"
 #include "keydata/Reason.hpp"
 #include "keydata/RunNotes.hpp"
+#include "keydata/Texts.hpp"
 #include "util/ProgramNames.hpp"
 
 namespace keydata {
@@ -18,101 +22,95 @@ namespace {
 
 constexpr const char* kJournalProgramName = util::kCliProgram;
 
-// A failure's fixed text, and whether its file follows on a line of its own.
+// A failure's fixed text, and whether its file follows on a line of its own (those that quote
+// it within are made in Describe).
 struct KindText {
-  std::string text;
+  TextId text;
   bool pathFollows;
 };
 
 KindText TextOf(FailureKind kind) {
   switch (kind) {
     case FailureKind::VolumeDoesNotExist:
-      return {{}, false};  // quotes its path within (Describe)
+      return {TextId::FailVolumeDoesNotExist, false};
     case FailureKind::UnableToOpenVolume:
-      return {"Unable to open volume file:", true};
+      return {TextId::FailOpenVolume, true};
     case FailureKind::UnableToReadVolume:
-      return {"Unable to read volume file:", true};
+      return {TextId::FailReadVolume, true};
     case FailureKind::UnableToWriteVolume:
-      return {"Unable to write volume file:", true};
+      return {TextId::FailWriteVolume, true};
     case FailureKind::VolumeTooSmall:
-      return {"This is not a Veilbox volume - it's WAY too small!", false};
+      return {TextId::FailVolumeTooSmall, false};
     case FailureKind::UnableToOpenDataFile:
-      return {"Unable to open file containing random data:", true};
+      return {TextId::FailOpenDataFile, true};
     case FailureKind::UnableToReadDataFile:
-      return {"Unable to read file containing random data:", true};
+      return {TextId::FailReadDataFile, true};
     case FailureKind::DataFileTooSmall:
-      return {"File containing random data too small. Must be at least " +
-                  std::to_string(KeyBlockSize) + " bytes",
-              false};
+      return {TextId::FailDataFileTooSmall, false};
     case FailureKind::NoRandomData:
-      return {"Unable to obtain random data", false};
+      return {TextId::FailNoRandomData, false};
     case FailureKind::UnableToCreateBackup:
-      return {"Unable to create backup file:", true};
+      return {TextId::FailCreateBackup, true};
     case FailureKind::UnableToWriteBackup:
-      return {"Unable to write backup file:", true};
+      return {TextId::FailWriteBackup, true};
     case FailureKind::UnableToOpenBackup:
-      return {"Unable to open backup file:", true};
+      return {TextId::FailOpenBackup, true};
     case FailureKind::UnableToReadBackup:
-      return {"Unable to read backup file:", true};
+      return {TextId::FailReadBackup, true};
     case FailureKind::BackupTooSmall:
-      return {"Backup file too small. Must be at least " + std::to_string(BackupSize) + " bytes",
-              false};
+      return {TextId::FailBackupTooSmall, false};
     case FailureKind::BackupOfAnotherVolume:
-      return {"This backup was not taken from this volume: the bytes between its key blocks differ",
-              false};
+      return {TextId::FailBackupOfAnotherVolume, false};
     case FailureKind::UnableToOpenFile:
-      return {"Unable to open file:", true};
+      return {TextId::FailOpenFile, true};
     case FailureKind::UnableToReadFile:
-      return {"Unable to read file:", true};
+      return {TextId::FailReadFile, true};
     case FailureKind::FileTooSmall:
-      return {"File too small to hold both key blocks. Must be at least " +
-                  std::to_string(MinimumVolumeSize) + " bytes",
-              false};
+      return {TextId::FailFileTooSmall, false};
     case FailureKind::NoFingerprint:
-      return {"Unable to compute a fingerprint", false};
+      return {TextId::FailNoFingerprint, false};
     case FailureKind::NoVolumeNamed:
-      return {"No volume file named", false};
+      return {TextId::FailNoVolumeNamed, false};
     case FailureKind::VolumeIsFolder:
-      return {{}, false};  // quotes its path within (Describe)
+      return {TextId::FailVolumeIsFolder, false};
     case FailureKind::UnableToCreateJournal:
-      return {"Unable to create journal file:", true};
+      return {TextId::FailCreateJournal, true};
     case FailureKind::UnableToWriteJournal:
-      return {"Unable to write journal file:", true};
+      return {TextId::FailWriteJournal, true};
     case FailureKind::UnableToReadJournal:
-      return {"Unable to read journal file:", true};
+      return {TextId::FailReadJournal, true};
     case FailureKind::UnableToRemoveJournal:
-      return {"Unable to remove journal file:", true};
+      return {TextId::FailRemoveJournal, true};
     case FailureKind::JournalDoesNotMatch:
-      return {
-          "The volume's key blocks differ from both states that the journal of an "
-          "interrupted run records, so it was not applied:",
-          true};
+      return {TextId::FailJournalDoesNotMatch, true};
     case FailureKind::JournalNotTrusted:
-      return {
-          "A file that claims to be the journal of an interrupted run on this volume could "
-          "have been written by another account, so it was not applied:",
-          true};
+      return {TextId::FailJournalNotTrusted, true};
     case FailureKind::JournalOfAnotherFile:
-      return {
-          "The journal of an interrupted run at this volume's name was made for another "
-          "file, so it was not applied:",
-          true};
+      return {TextId::FailJournalOfAnotherFile, true};
     case FailureKind::JournalDamaged:
-      return {
-          "The journal of an interrupted run on this volume is damaged (it fails its "
-          "checksum), so it was not applied. It is kept as:",
-          true};
+      return {TextId::FailJournalDamaged, true};
     case FailureKind::JournalPending:
-      return {"An interrupted run on this volume is still to be completed from its journal:", true};
+      return {TextId::FailJournalPending, true};
     case FailureKind::NoPlaceForJournal:
-      return {
-          "There is no place for this run's journal: a disk's journal goes in your state "
-          "folder, and there is none. Nothing was written",
-          false};
+      return {TextId::FailNoPlaceForJournal, false};
     case FailureKind::NoPendingJournal:
-      return {"No interrupted run is pending on this volume: there is nothing to complete", false};
+      return {TextId::FailNoPendingJournal, false};
   }
-  return {{}, false};
+  return {TextId::FailOpenVolume, true};
+}
+
+// The size a too-small failure names.
+std::string SizeOf(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::DataFileTooSmall:
+      return std::to_string(KeyBlockSize);
+    case FailureKind::BackupTooSmall:
+      return std::to_string(BackupSize);
+    case FailureKind::FileTooSmall:
+      return std::to_string(MinimumVolumeSize);
+    default:
+      return {};
+  }
 }
 
 class Reasons final : public std::error_category {
@@ -121,11 +119,11 @@ class Reasons final : public std::error_category {
   std::string message(int value) const override {
     switch (static_cast<Reason>(value)) {
       case Reason::FileShortened:
-        return "the file was made shorter meanwhile";
+        return Text(TextId::ReasonFileShortened);
       case Reason::FileSizeLimit:
-        return "the file size limit of this process is below the end of the second key block";
+        return Text(TextId::ReasonFileSizeLimit);
     }
-    return "unknown reason";
+    return Text(TextId::ReasonUnknown);
   }
 };
 
@@ -140,41 +138,24 @@ std::string Command(const std::string& words, const Failure& failure,
 // What a journal's refusal means and what to do, after its text; empty for other failures.
 std::string JournalAdvice(const Failure& failure, const std::string& br,
                           const std::function<std::string(const std::string&)>& shown) {
-  const std::string owner = failure.owner.empty() ? "" : " (owned by " + failure.owner + ")";
+  const std::string owner = failure.owner.empty() ? "" : Format(TextId::OwnedBy, {failure.owner});
   switch (failure.kind) {
     case FailureKind::JournalDoesNotMatch:
-      return br +
-             "A write cut short, or another program, may have done it. Either restore the key "
-             "blocks from a backup, or complete the run from the journal, overwriting what they "
-             "hold now: " +
-             Command("recover --force", failure, shown) + br +
-             "The journal is kept until one of them runs.";
+      return br + Format(TextId::AdviceJournalDoesNotMatch,
+                         {Command("recover --force", failure, shown)}, br);
     case FailureKind::JournalNotTrusted:
-      return br + "The file" + owner +
-             " is not yours, root's or the volume owner's, or others may write it, or it has "
-             "more than one name. Nothing was written, and it is kept. If that account ran a "
-             "command on this volume that was cut short, ask it to run: " +
-             Command("recover", failure, shown) + br +
-             "Otherwise someone may be trying to change your key blocks: move the volume to "
-             "a folder only you may write, and check it against a backup.";
+      return br + Format(TextId::AdviceJournalNotTrusted,
+                         {Command("recover", failure, shown), owner}, br);
     case FailureKind::JournalOfAnotherFile:
-      return br +
-             "The volume was replaced since (another file has its name). Nothing was written. If "
-             "that was not meant, put back the file the run was on, under this name, and run "
-             "the command again; if it was, remove the journal.";
+      return br + Format(TextId::AdviceJournalOfAnotherFile, {}, br);
     case FailureKind::JournalDamaged:
-      return br +
-             "The volume's key blocks may be as the interrupted run left them, half written. "
-             "Check them (show) against a backup, and restore the backup if they differ: restore "
-             "still runs. Then delete the journal kept above; until then every other command "
-             "on this volume refuses to run.";
+      return br + Format(TextId::AdviceJournalDamaged, {}, br);
     case FailureKind::JournalPending:
-      return br + "Complete it first, with: " + Command("recover", failure, shown) + br +
-             "A backup now would keep the volume as the interrupted run left it, half done.";
+      return br + Format(TextId::AdviceJournalPending, {Command("recover", failure, shown)}, br);
     case FailureKind::UnableToReadJournal:
       if (failure.owner.empty() || failure.volume.empty()) return {};
-      return br + "It belongs to " + failure.owner +
-             ": ask that account to complete it, with: " + Command("recover", failure, shown);
+      return br + Format(TextId::AdviceJournalUnreadable,
+                         {Command("recover", failure, shown), failure.owner}, br);
     default:
       return {};
   }
@@ -206,7 +187,7 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
                      std::string_view reason) {
   const auto shown = [&](const std::string& path) {
     if (showPath) return showPath(path);
-    return path.empty() ? std::string(kNoFileNamed) : path;
+    return path.empty() ? Text(TextId::NoFileNamed) : path;
   };
   // A path the front end has put in quotation marks of its own (the terminal's shell quoting,
   // which marks where the name begins and ends) is not put in "..." as well.
@@ -216,37 +197,31 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
     return quoted ? form : "\"" + form + "\"";
   };
   const std::string br(lineBreak);
-  std::string text;
   const KindText kind = TextOf(failure.kind);
-  if (failure.kind == FailureKind::VolumeDoesNotExist) {
-    text = "Volume file " + within(failure.path) + " does not exist";
-  } else if (failure.kind == FailureKind::VolumeIsFolder) {
-    text = within(failure.path) + " is a folder, not a volume file";
+  std::string text;
+  if (failure.kind == FailureKind::VolumeDoesNotExist ||
+      failure.kind == FailureKind::VolumeIsFolder) {
+    text = Format(kind.text, {within(failure.path)}, br);
   } else if (kind.pathFollows) {
-    text = kind.text + br + shown(failure.path);
+    text = Format(kind.text, {}, br) + br + shown(failure.path);
   } else {
-    text = kind.text;
+    text = Format(kind.text, {SizeOf(failure.kind)}, br);
   }
   if (!reason.empty()) text += br + std::string(reason);
   text += JournalAdvice(failure, br, shown);
   if (failure.stateUnknown && !failure.keptJournalPath.empty()) {
-    text += br + "The key blocks' state on the disk could not be confirmed. The way back is kept" +
-            " in the journal:" + br + shown(failure.keptJournalPath);
+    text += br + Format(TextId::KeptInJournal, {shown(failure.keptJournalPath)}, br);
     if (!failure.keptBackupPath.empty()) {
-      text += br + "and in the backup made for this run:" + br + shown(failure.keptBackupPath);
+      text += br + Format(TextId::KeptAlsoInBackup, {shown(failure.keptBackupPath)}, br);
     }
-    text += br +
-            "Once the disk is sound, the next run on this volume completes this run from the "
-            "journal.";
+    text += br + Format(TextId::NextRunCompletes, {}, br);
   } else if (failure.stateUnknown) {
-    text += br + "The volume was not written in place, but what the disk holds of this file could" +
-            " not be confirmed.";
+    text += br + Format(TextId::NotWrittenButUnconfirmed, {}, br);
     if (!failure.keptBackupPath.empty()) {
-      text += br + "The backup made for this run is kept in:" + br + shown(failure.keptBackupPath);
+      text += br + Format(TextId::KeptInBackup, {shown(failure.keptBackupPath)}, br);
     }
   } else if (!failure.keptBackupPath.empty()) {
-    text += br + "The backup made for this run could not be removed:" + br +
-            shown(failure.keptBackupPath);
+    text += br + Format(TextId::BackupNotRemoved, {shown(failure.keptBackupPath)}, br);
   }
   return text;
 }
@@ -256,27 +231,18 @@ std::string NotifyText(const Failure& failure) {
 }
 
 std::string Describe(const Warning& warning, std::string_view lineBreak, const ShowPath& showPath) {
-  const auto shown = [&](const std::string& path) { return showPath ? showPath(path) : path; };
+  const std::string path = showPath ? showPath(warning.path) : warning.path;
+  const std::string reason = warning.reason.message();
+  const std::string owner = warning.owner.empty() ? "" : Format(TextId::OwnedBy, {warning.owner});
   switch (warning.kind) {
     case WarningKind::BackupFolderNotFlushed:
-      return "The backup is whole, but its folder could not be flushed to the disk (" +
-             warning.reason.message() + "): a power cut in the next minute could lose its name.";
+      return Format(TextId::WarnBackupFolderNotFlushed, {reason, path, owner}, lineBreak);
     case WarningKind::BackupModeNotKept:
-      return "The backup is whole, but its file system keeps no file modes (" +
-             warning.reason.message() +
-             "), so it could not be made readable by you alone:" + std::string(lineBreak) +
-             shown(warning.path) + std::string(lineBreak) +
-             "Whoever may read that folder may read the backup.";
+      return Format(TextId::WarnBackupModeNotKept, {reason, path, owner}, lineBreak);
     case WarningKind::JournalNameTaken:
-      return "A file that is not this run's journal" +
-             (warning.owner.empty() ? std::string() : " (owned by " + warning.owner + ")") +
-             " has the journal's name beside the volume, and was left as it is:" +
-             std::string(lineBreak) + shown(warning.path) + std::string(lineBreak) +
-             "This run's journal went to your state folder instead.";
+      return Format(TextId::WarnJournalNameTaken, {reason, path, owner}, lineBreak);
     case WarningKind::JournalNotRemoved:
-      return "The run is done, but its journal could not be removed (" + warning.reason.message() +
-             "):" + std::string(lineBreak) + shown(warning.path) + std::string(lineBreak) +
-             "The next run on this volume removes it.";
+      return Format(TextId::WarnJournalNotRemoved, {reason, path, owner}, lineBreak);
   }
   return {};
 }
@@ -293,15 +259,47 @@ std::string WarningsText(const std::vector<Warning>& warnings, std::string_view 
 
 std::string CompletionNotice(const std::string& volumePath, const RunNotes& notes, bool instead,
                              const ShowPath& showPath) {
-  const std::string command =
-      notes.interruptedCommand.empty() ? "run" : "run of " + notes.interruptedCommand;
+  const std::string command = notes.interruptedCommand.empty()
+                                  ? Text(TextId::InterruptedRun)
+                                  : Format(TextId::InterruptedRunOf, {notes.interruptedCommand});
   const std::string started = UtcTime(notes.interruptedStarted);
-  std::string text = "An interrupted " + command + " on " +
-                     (showPath ? showPath(volumePath) : "\"" + volumePath + "\"") +
-                     (started.empty() ? "" : " (started " + started + ")") +
-                     " has now been completed from its journal.";
-  if (instead) text += " Nothing else was done: run your command again if you still want it.";
+  std::string text =
+      Format(TextId::CompletedNotice,
+             {command, showPath ? showPath(volumePath) : "\"" + volumePath + "\"",
+              started.empty() ? std::string() : Format(TextId::StartedAt, {started})});
+  if (instead) text += Text(TextId::NothingElseDone);
   return text;
+}
+
+std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view lineBreak,
+                               const ShowPath& showPath) {
+  const std::string journal = showPath ? showPath(summary.journalPath) : summary.journalPath;
+  const auto pending = [&](TextId what) {
+    const std::string owner = summary.journalOwner.empty()
+                                  ? std::string()
+                                  : Format(TextId::PendingOwnedBy, {summary.journalOwner});
+    return Format(TextId::PendingJournal, {journal, owner}, lineBreak) +
+           Format(what, {}, lineBreak);
+  };
+  switch (summary.pending) {
+    case PendingRun::None:
+      return {};
+    case PendingRun::Remove:
+      return Format(TextId::PendingEmptyName, {journal}, lineBreak);
+    case PendingRun::Complete:
+      return pending(TextId::PendingComplete);
+    case PendingRun::Refuse:
+      return pending(TextId::PendingRefuse);
+    case PendingRun::NotTrusted:
+      return pending(TextId::PendingNotTrusted);
+    case PendingRun::OfAnotherFile:
+      return pending(TextId::PendingOfAnotherFile);
+    case PendingRun::Damaged:
+      return pending(TextId::PendingDamaged);
+    case PendingRun::Unreadable:
+      return pending(TextId::PendingUnreadable);
+  }
+  return {};
 }
 
 }  // namespace keydata

@@ -21,6 +21,14 @@ namespace {
 constexpr std::size_t kBetweenSize = SecondKeyBlockOffset - KeyBlockSize;
 using Between = SecretBytes<kBetweenSize>;
 
+// The table's journal codes are the journal's own.
+static_assert(RowOf(KeyBlockAction::SwapKeyBlocks).journalCode ==
+              static_cast<std::uint32_t>(JournalCommand::Swap));
+static_assert(RowOf(KeyBlockAction::PseudoRandomSecond).journalCode ==
+              static_cast<std::uint32_t>(JournalCommand::Randomize));
+static_assert(RowOf(KeyBlockAction::RandomFromFile).journalCode ==
+              static_cast<std::uint32_t>(JournalCommand::FromFile));
+
 }  // namespace
 
 struct PreparedRun::State {
@@ -44,87 +52,88 @@ PreparedRun::~PreparedRun() = default;
 PreparedRun::PreparedRun(PreparedRun&&) noexcept = default;
 PreparedRun& PreparedRun::operator=(PreparedRun&&) noexcept = default;
 
-Outcome PreparedRun::Prepare(const Modification& modification, PreparedRun& run) {
+MaybeFailure PreparedRun::Prepare(const Modification& modification, PreparedRun& run) {
   run = PreparedRun();
   auto state = std::make_unique<State>();
-  if (Outcome failure = state->volume.Open(modification.volumePath)) return failure;
-  if (Outcome failure = CompleteInterruptedRun(state->volume, run.notes_)) return failure;
+  if (MaybeFailure failure = state->volume.Open(modification.volumePath)) return failure;
+  if (MaybeFailure failure = CompleteInterruptedRun(state->volume, run.notes_)) return failure;
   if (!run.notes_.completedJournal.empty()) return std::nullopt;  // that alone
-  if (Outcome failure = state->volume.ReadKeyBlocks(state->originals)) return failure;
+  if (MaybeFailure failure = state->volume.ReadKeyBlocks(state->originals)) return failure;
   state->blocks = state->originals;
-  KeyBlocks& blocks = state->blocks;
-  switch (modification.action) {
-    case KeyBlockAction::SwapKeyBlocks:
-      std::swap_ranges(blocks.first.begin(), blocks.first.end(), blocks.second.begin());
+  // The action's work, as its row says: the bytes it takes, then what it does with them.
+  const ActionRow& row = RowOf(modification.action);
+  SecretBytes<KeyBlockSize> input;
+  switch (row.input) {
+    case ActionInput::None:
       break;
-    case KeyBlockAction::PseudoRandomSecond:
-      if (const std::error_code error = platform::FillRandomBytes(blocks.second)) {
+    case ActionInput::RandomBytes:
+      if (const std::error_code error = platform::FillRandomBytes(input.bytes)) {
         return MakeFailure(FailureKind::NoRandomData, {}, error);
       }
-      state->command = JournalCommand::Randomize;
-      state->irreversible = true;
-      state->writesFirst = false;
       break;
-    case KeyBlockAction::RandomFromFile: {
-      const std::array pieces = {FilePiece{0, blocks.second}};
-      if (Outcome failure = state->volume.ReadOtherFile(modification.dataFilePath, KeyBlockSize,
-                                                        pieces, FileRole::DataFile)) {
+    case ActionInput::DataFile: {
+      const std::array pieces = {FilePiece{0, input.bytes}};
+      if (MaybeFailure failure = state->volume.ReadSourceFile(
+              modification.dataFilePath, KeyBlockSize, pieces, FileRole::DataFile)) {
         return failure;
       }
-      state->command = JournalCommand::FromFile;
-      state->irreversible = true;
-      state->writesFirst = false;
       break;
     }
   }
-  if (Outcome failure = state->volume.CheckWritable()) return failure;
+  row.apply({state->blocks.first, state->blocks.second,
+             row.input == ActionInput::None ? std::span<const std::uint8_t>()
+                                            : std::span<const std::uint8_t>(input.bytes)});
+  state->command = static_cast<JournalCommand>(row.journalCode);
+  state->irreversible = row.irreversible;
+  state->writesFirst = row.writesFirst;
+  if (MaybeFailure failure = state->volume.CheckWritable()) return failure;
   run.state_ = std::move(state);
   return std::nullopt;
 }
 
-Outcome PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
+MaybeFailure PreparedRun::Prepare(const Restoration& restoration, PreparedRun& run) {
   run = PreparedRun();
   auto state = std::make_unique<State>();
   VolumeSession& volume = state->volume;
-  if (Outcome failure = volume.Open(restoration.volumePath)) return failure;
-  if (Outcome failure =
+  if (MaybeFailure failure = volume.Open(restoration.volumePath)) return failure;
+  if (MaybeFailure failure =
           CompleteInterruptedRun(volume, run.notes_, JournalUse::Restore, &state->superseded)) {
     return failure;
   }
   if (!run.notes_.completedJournal.empty()) return std::nullopt;  // that alone
   state->command = JournalCommand::Restore;
-  if (Outcome failure = volume.ReadKeyBlocks(state->originals)) return failure;
+  if (MaybeFailure failure = volume.ReadKeyBlocks(state->originals)) return failure;
   Between volumeBetween;
-  if (Outcome failure = volume.Read(KeyBlockSize, volumeBetween.bytes)) return failure;
+  if (MaybeFailure failure = volume.Read(KeyBlockSize, volumeBetween.bytes)) return failure;
   Between backupBetween;
   const std::array pieces = {FilePiece{0, state->blocks.first},
                              FilePiece{KeyBlockSize, backupBetween.bytes},
                              FilePiece{SecondKeyBlockOffset, state->blocks.second}};
-  if (Outcome failure =
-          volume.ReadOtherFile(restoration.backupPath, BackupSize, pieces, FileRole::Backup)) {
+  if (MaybeFailure failure =
+          volume.ReadSourceFile(restoration.backupPath, BackupSize, pieces, FileRole::Backup)) {
     return failure;
   }
   if (!restoration.force && volumeBetween.bytes != backupBetween.bytes) {
     return MakeFailure(FailureKind::BackupOfAnotherVolume);
   }
-  if (Outcome failure = volume.CheckWritable()) return failure;
+  if (MaybeFailure failure = volume.CheckWritable()) return failure;
   state->irreversible = true;
   run.state_ = std::move(state);
   return std::nullopt;
 }
 
-Outcome PreparedRun::Prepare(const Recovery& recovery, PreparedRun& run) {
+MaybeFailure PreparedRun::Prepare(const Recovery& recovery, PreparedRun& run) {
   run = PreparedRun();
   auto state = std::make_unique<State>();
   VolumeSession& volume = state->volume;
-  if (Outcome failure = volume.Open(recovery.volumePath)) return failure;
+  if (MaybeFailure failure = volume.Open(recovery.volumePath)) return failure;
   FoundJournals found;
-  if (Outcome failure = FindJournals(volume, found)) return failure;
+  if (MaybeFailure failure = FindJournals(volume, found)) return failure;
   for (FoundJournal& journal : found) {
     if (journal.verdict != PendingRun::Refuse || !recovery.force) continue;
     // The one journal a person may choose to apply over what the volume holds: whole, trusted
     // and made for this volume.
-    if (Outcome failure = volume.CheckWritable()) return failure;
+    if (MaybeFailure failure = volume.CheckWritable()) return failure;
     FoundJournal& forced = state->forced.emplace_back();
     forced.path = journal.path;
     forced.id = journal.id;
@@ -159,19 +168,20 @@ const std::string& PreparedRun::VolumePath() const {
   return state_ ? state_->volume.Path() : none;
 }
 
-Outcome PreparedRun::AddBackup(const std::string& path) {
+MaybeFailure PreparedRun::AddBackup(const std::string& path) {
   // A front end that adds a backup to a run it has not prepared, or after its commit, is wrong.
   assert(state_ && !state_->committed && !state_->hasBackup);
   if (!state_ || state_->committed || state_->hasBackup) {
     return MakeFailure(FailureKind::UnableToCreateBackup, path,
                        std::make_error_code(std::errc::operation_not_permitted));
   }
-  if (Outcome failure = WriteUnnamedBackup(state_->volume, path, state_->backup)) return failure;
+  if (MaybeFailure failure = WriteUnnamedBackup(state_->volume, path, state_->backup))
+    return failure;
   state_->hasBackup = true;
   return std::nullopt;
 }
 
-Outcome PreparedRun::Commit() {
+MaybeFailure PreparedRun::Commit() {
   assert(state_ && !state_->committed);  // a run commits once, and only a prepared one
   if (!state_ || state_->committed) {
     return MakeFailure(FailureKind::UnableToWriteVolume, VolumePath(),
@@ -179,22 +189,22 @@ Outcome PreparedRun::Commit() {
   }
   State& state = *state_;
   state.committed = true;
-  Outcome failure = WriteHeld(state, notes_);
+  MaybeFailure failure = WriteTheBlocks(state, notes_);
   // Whatever the outcome, the run is over: the volume and any backup file are let go.
   state.volume.Release();
   state.backup = platform::NewFile();
   return failure;
 }
 
-Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
-  if (Outcome failure = state.volume.CheckStillTheVolume()) return failure;
+MaybeFailure PreparedRun::WriteTheBlocks(State& state, RunNotes& notes) {
+  if (MaybeFailure failure = state.volume.CheckStillTheVolume()) return failure;
   if (!state.forced.empty()) {
     // The journal itself is the way forward: applied as it is, then removed.
     return CompleteJournal(state.volume, state.forced.front(), notes);
   }
   JournalRecord record;
-  if (Outcome failure = MakeJournalRecord(state.volume, state.originals, state.blocks,
-                                          state.writesFirst, state.command, record)) {
+  if (MaybeFailure failure = MakeJournalRecord(state.volume, state.originals, state.blocks,
+                                               state.writesFirst, state.command, record)) {
     return failure;
   }
 
@@ -202,9 +212,9 @@ Outcome PreparedRun::WriteHeld(State& state, RunNotes& notes) {
   // that never happened, or a journal for the next run to complete.
   const platform::SignalGuard holdSignals;
   if (state.hasBackup) {
-    if (Outcome failure = NameBackup(state.backup, notes.warnings)) return failure;
+    if (MaybeFailure failure = NameBackup(state.backup, notes.warnings)) return failure;
   }
-  Outcome failure = WriteThroughJournal(state.volume, record, state.superseded, notes);
+  MaybeFailure failure = WriteThroughJournal(state.volume, record, state.superseded, notes);
   if (failure) {
     // Once the state is unknown the backup may be the only whole copy; otherwise nothing was
     // written in place and it is the backup of a run that never happened.

@@ -45,7 +45,7 @@ Failure Fail(FailureKind kind, const std::string& path, std::error_code reason =
 
 }  // namespace
 
-Outcome VolumeSession::OpenAs(const std::string& path, FileRole role) {
+MaybeFailure VolumeSession::OpenAs(const std::string& path, FileRole role) {
   path_ = path;
   role_ = role;
   const RoleKinds kinds = KindsOf(role);
@@ -72,7 +72,7 @@ Outcome VolumeSession::OpenAs(const std::string& path, FileRole role) {
   return std::nullopt;
 }
 
-Outcome VolumeSession::Identity(VolumeIdentity& result) const {
+MaybeFailure VolumeSession::Identity(VolumeIdentity& result) const {
   if (identity_) {
     result = *identity_;
     return std::nullopt;
@@ -85,7 +85,7 @@ Outcome VolumeSession::Identity(VolumeIdentity& result) const {
     return Fail(KindsOf(role_).read, path_, error);
   }
   SecretBytes<SecondKeyBlockOffset - KeyBlockSize> between;
-  if (Outcome failure = Read(KeyBlockSize, between.bytes)) return failure;
+  if (MaybeFailure failure = Read(KeyBlockSize, between.bytes)) return failure;
   if (const std::error_code error = platform::Sha256(between.bytes, identity.between)) {
     return Fail(FailureKind::NoFingerprint, {}, error);
   }
@@ -94,13 +94,13 @@ Outcome VolumeSession::Identity(VolumeIdentity& result) const {
   return std::nullopt;
 }
 
-Outcome VolumeSession::Open(const std::string& path) { return OpenAs(path, FileRole::Volume); }
+MaybeFailure VolumeSession::Open(const std::string& path) { return OpenAs(path, FileRole::Volume); }
 
-Outcome VolumeSession::OpenForReading(const std::string& path) {
+MaybeFailure VolumeSession::OpenForReading(const std::string& path) {
   return OpenAs(path, FileRole::ShownFile);
 }
 
-Outcome VolumeSession::CheckWritable() const {
+MaybeFailure VolumeSession::CheckWritable() const {
   if (notWritable_) return Fail(FailureKind::UnableToOpenVolume, path_, notWritable_);
   // A write past the limit would be cut short and the process sent SIGXFSZ halfway through a
   // key block; refused before anything is written.
@@ -115,20 +115,20 @@ Outcome VolumeSession::CheckWritable() const {
   return std::nullopt;
 }
 
-Outcome VolumeSession::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+MaybeFailure VolumeSession::Read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
   if (const std::error_code error = file_.ReadAt(offset, bytes)) {
     return Fail(KindsOf(role_).read, path_, error);
   }
   return std::nullopt;
 }
 
-Outcome VolumeSession::ReadKeyBlocks(KeyBlocks& blocks) const {
-  if (Outcome failure = Read(0, blocks.first)) return failure;
+MaybeFailure VolumeSession::ReadKeyBlocks(KeyBlocks& blocks) const {
+  if (MaybeFailure failure = Read(0, blocks.first)) return failure;
   return Read(SecondKeyBlockOffset, blocks.second);
 }
 
-Outcome VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t minimumSize,
-                                     std::span<const FilePiece> pieces, FileRole role) const {
+MaybeFailure VolumeSession::ReadSourceFile(const std::string& path, std::uint64_t minimumSize,
+                                           std::span<const FilePiece> pieces, FileRole role) const {
   const RoleKinds kinds = KindsOf(role);
   // Only read, so opened without its lock: another program that holds a shared lock on it, or
   // reads it meanwhile, does not stop the run.
@@ -164,7 +164,7 @@ Outcome VolumeSession::ReadOtherFile(const std::string& path, std::uint64_t mini
 
 // The lock keeps out other runs of this program, not every program; CheckNotInUse tells of the
 // others that it can see.
-Outcome VolumeSession::CheckStillTheVolume() const {
+MaybeFailure VolumeSession::CheckStillTheVolume() const {
   platform::FileId named;
   std::error_code error = platform::IdentityOf(path_, named);
   if (!error && named != file_.Id()) error = platform::Errc::FileReplaced;
@@ -176,14 +176,14 @@ Outcome VolumeSession::CheckStillTheVolume() const {
   return std::nullopt;
 }
 
-Outcome VolumeSession::Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+MaybeFailure VolumeSession::Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   if (const std::error_code error = file_.WriteAt(offset, bytes)) {
     return Fail(FailureKind::UnableToWriteVolume, path_, error);
   }
   return std::nullopt;
 }
 
-Outcome VolumeSession::Flush() {
+MaybeFailure VolumeSession::Flush() {
   if (const std::error_code error = file_.Flush()) {
     return Fail(FailureKind::UnableToWriteVolume, path_, error);
   }

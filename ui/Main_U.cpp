@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QRadioButton>
 #include <QShortcut>
 
 #include "AccessKeys.hpp"
@@ -11,6 +12,7 @@
 #include "ModifyPrompts.hpp"
 #include "PathDrop.hpp"
 #include "keydata/ModifyFlow.hpp"
+#include "keydata/Texts.hpp"
 #include "ui/MessageDialog.hpp"
 #include "ui/ReadmeViewer.hpp"
 #include "ui/WarningColour.hpp"
@@ -46,6 +48,13 @@ QFont FormFont() {
 
 std::string ToNativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+QString TextOf(keydata::TextId id) { return QString::fromStdString(keydata::Text(id)); }
+
+// The action buttons, in the form's order, which is the core's table's (keydata::kActions).
+QList<QRadioButton*> ActionButtons(const QWidget* group) {
+  return group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+}
+
 }  // namespace
 
 TMain_F::TMain_F(QWidget* parent)
@@ -54,12 +63,27 @@ TMain_F::TMain_F(QWidget* parent)
       ui(std::make_unique<Ui::TMain_F>()) {
   setFont(FormFont());
   ui->setupUi(this);
+  // The form's words are the core's, as the Windows window's are.
+  ui->Label3->setText(TextOf(keydata::TextId::FormWarning));
+  ui->Label1->setText(TextOf(keydata::TextId::VolumeLabel));
+  ui->rbRandomOptions->setTitle(TextOf(keydata::TextId::ActionsGroup));
+  ui->Label2->setText(TextOf(keydata::TextId::DataFileLabel));
+  ui->pbBrowse1->setText(TextOf(keydata::TextId::BrowseCaption));
+  ui->pbBrowse2->setText(TextOf(keydata::TextId::BrowseCaption));
+  ui->pbModify->setText(TextOf(keydata::TextId::ModifyCaption));
+  ui->pbClose->setText(TextOf(keydata::TextId::CloseCaption));
+  const QList<QRadioButton*> actions = ActionButtons(ui->rbRandomOptions);
+  Q_ASSERT(static_cast<std::size_t>(actions.size()) == keydata::kActionCount);
+  for (std::size_t i = 0; i < keydata::kActionCount; ++i) {
+    actions[static_cast<int>(i)]->setText(
+        QString::fromStdString(keydata::MarkedCaption(keydata::kActions[i])));
+  }
   formReady_ = true;
   ColourWarning();
 
   // The room each caption has in the form's own pixels: a label reaches to 4 pixels short of
   // the control beside or below it; any other control's caption stays inside the control.
-  const std::vector<ui::CaptionRoom> captions = {
+  std::vector<ui::CaptionRoom> captions = {
       {ui->Label3, {8, 8, 375, 48}},
       {ui->Label1, {8, 60, 108, 21}},
       {ui->Label2, {36, 88, 72, 21}},
@@ -69,27 +93,22 @@ TMain_F::TMain_F(QWidget* parent)
       {ui->pbModify, ui->pbModify->geometry()},
       {ui->pbClose, ui->pbClose->geometry()},
       {ui->rbRandomOptions, ui->rbRandomOptions->geometry()},
-      {ui->rbSwapKeyBlocks, ui->rbSwapKeyBlocks->geometry()},
-      {ui->rbPseudoRandomSecond, ui->rbPseudoRandomSecond->geometry()},
-      {ui->rbRandomFromFile, ui->rbRandomFromFile->geometry()},
   };
+  for (QRadioButton* action : actions) captions.push_back({action, action->geometry()});
   FormCreate();  // before measuring: it sets the version label's text
   layoutScale_ = ui::RequiredScale(captions);
   ui::ApplyScale(this, size(), layoutScale_);
 
   // What each control does, for screen readers; a control with a caption is named by it (the
   // path boxes by their labels).
-  ui->pbBrowse1->setAccessibleName(tr("Browse for the volume file"));
-  ui->pbBrowse2->setAccessibleName(tr("Browse for the data file"));
-  ui->lblVersion->setAccessibleName(tr("Version: %1").arg(ui->lblVersion->text()));
+  ui->pbBrowse1->setAccessibleName(TextOf(keydata::TextId::BrowseForVolume));
+  ui->pbBrowse2->setAccessibleName(TextOf(keydata::TextId::BrowseForDataFile));
+  ui->lblVersion->setAccessibleName(QString::fromStdString(keydata::Format(
+      keydata::TextId::VersionAccessibleName, {ui->lblVersion->text().toStdString()})));
 
   // Modify must run the action the window shows, however fast the keys come.
-  for (QAbstractButton* button : {static_cast<QAbstractButton*>(ui->rbSwapKeyBlocks),
-                                  static_cast<QAbstractButton*>(ui->rbPseudoRandomSecond),
-                                  static_cast<QAbstractButton*>(ui->rbRandomFromFile),
-                                  static_cast<QAbstractButton*>(ui->pbModify)}) {
-    ui::ActAtOnceOnAccessKey(button);
-  }
+  for (QRadioButton* action : actions) ui::ActAtOnceOnAccessKey(action);
+  ui::ActAtOnceOnAccessKey(ui->pbModify);
   ui::AcceptDroppedFiles(ui->edVolFilename);
   ui::AcceptDroppedFiles(ui->edRandomFilename);
 
@@ -157,13 +176,10 @@ void TMain_F::pbCloseClick() { QDialog::reject(); }
 void TMain_F::reject() { pbCloseClick(); }
 
 void TMain_F::pbModifyClick() {
-  keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks;
-  if (ui->rbSwapKeyBlocks->isChecked()) {
-    action = keydata::KeyBlockAction::SwapKeyBlocks;
-  } else if (ui->rbPseudoRandomSecond->isChecked()) {
-    action = keydata::KeyBlockAction::PseudoRandomSecond;
-  } else if (ui->rbRandomFromFile->isChecked()) {
-    action = keydata::KeyBlockAction::RandomFromFile;
+  keydata::KeyBlockAction action = keydata::kActions[0].id;
+  const QList<QRadioButton*> actions = ActionButtons(ui->rbRandomOptions);
+  for (std::size_t i = 0; i < keydata::kActionCount; ++i) {
+    if (actions[static_cast<int>(i)]->isChecked()) action = keydata::kActions[i].id;
   }
   keydata::ModifyPrompts prompts = ui::WindowPrompts(this);
   // That an interrupted run was completed first, in a box before this run goes on.

@@ -15,6 +15,7 @@
 
 #include "AccessKeys.hpp"
 #include "TitleBar.hpp"
+#include "keydata/Texts.hpp"
 
 namespace ui {
 namespace {
@@ -57,7 +58,7 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, const QS
                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-  Build(title, text, reason, {tr("OK")});
+  Build(title, text, reason, {QString::fromStdString(keydata::Text(keydata::TextId::OkCaption))});
 }
 
 MessageDialog::MessageDialog(const QString& title, const QString& text, const QStringList& choices,
@@ -81,7 +82,8 @@ void MessageDialog::Build(const QString& title, const QString& text, const QStri
   // on the box's own background.
   body_ = new QTextEdit(this);
   body_->setObjectName(QStringLiteral("messageText"));
-  body_->setAccessibleName(tr("Message"));
+  body_->setAccessibleName(
+      QString::fromStdString(keydata::Text(keydata::TextId::MessageAccessibleName)));
   body_->setReadOnly(true);
   body_->setAcceptRichText(false);
   body_->setFrameShape(QFrame::NoFrame);
@@ -100,7 +102,8 @@ void MessageDialog::Build(const QString& title, const QString& text, const QStri
     // Apart from the message: the message says what failed, this line why.
     reason_ = new QLabel(this);
     reason_->setObjectName(QStringLiteral("reasonText"));
-    reason_->setAccessibleName(tr("Reason"));
+    reason_->setAccessibleName(
+        QString::fromStdString(keydata::Text(keydata::TextId::ReasonAccessibleName)));
     reason_->setTextFormat(Qt::PlainText);
     reason_->setText(reason);
     reason_->setWordWrap(true);

@@ -25,6 +25,8 @@ void Show(QWidget* window, const QString& text, const QString& reason) {
   box.Ask();
 }
 
+QString TextOf(keydata::TextId id) { return QString::fromStdString(keydata::Text(id)); }
+
 keydata::OverwriteChoice AskOverwrite(QWidget* window, const std::string& volumePath) {
   MessageDialog question(QApplication::applicationDisplayName(),
                          FromNative(keydata::OverwriteQuestion(volumePath, "\n", ShownPath)),
@@ -46,28 +48,17 @@ std::optional<std::string> ChooseBackupPath(QWidget* window,
   QFileDialog dialog(window);
   dialog.setAttribute(Qt::WA_WindowPropagation);  // Qt's own dialog in the window's font
   dialog.setObjectName(QStringLiteral("BackupDialog"));
-  dialog.setWindowTitle(QString::fromUtf8(keydata::kBackupDialogTitle));
+  dialog.setWindowTitle(TextOf(keydata::TextId::BackupDialogTitle));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setNameFilters(
-      {QString::fromUtf8(keydata::kBackupFilterName),
-       QString::fromUtf8(keydata::kEveryFileFilterName) + QStringLiteral(" (*)")});
+  dialog.setNameFilters({TextOf(keydata::TextId::BackupFilterName),
+                         TextOf(keydata::TextId::EveryFileFilterName) + QStringLiteral(" (*)")});
   util::PresetFileDialog(&dialog, FromNative(suggestion.folder + suggestion.fileName));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
   return QFile::encodeName(chosen.first()).toStdString();
-}
-
-// "Finished.", and after a backup where it is, so the user can find it to restore from.
-QString FinishedText(const std::string& backupPath) {
-  QString text = QString::fromLatin1(keydata::kFinishedText);
-  if (!backupPath.empty()) {
-    text += QLatin1Char('\n') + QObject::tr("The key blocks as they were are saved in:") +
-            QLatin1Char('\n') + FromNative(ShownPath(backupPath));
-  }
-  return text;
 }
 
 void Report(QWidget* window, const keydata::ModifyReport& report) {
@@ -77,23 +68,23 @@ void Report(QWidget* window, const keydata::ModifyReport& report) {
     Show(window, FromNative(keydata::Describe(failure, "\n", ShownPath)),
          failure.reason ? FromLocale(failure.reason.message()) : QString());
   } else if (report.ending == Ending::Finished) {
-    Show(window, FinishedText(report.backupPath),
-         FromLocale(keydata::WarningsText(report.warnings, "\n", ShownPath)));
+    Show(window, FromNative(keydata::FinishedText(report.backupPath, "\n", ShownPath)),
+         FromLocale(keydata::WarningsText(report.notes.warnings, "\n", ShownPath)));
   }
-  // A cancelled run shows nothing: the user chose it.
+  // A cancelled run shows nothing: the user chose it; a run completed instead has been shown.
 }
 
 }  // namespace
 
 std::string ShownPath(const std::string& path) {
-  return path.empty() ? std::string(keydata::kNoFileNamed) : util::IsolatedPath(path);
+  return path.empty() ? keydata::Text(keydata::TextId::NoFileNamed) : util::IsolatedPath(path);
 }
 
 keydata::ModifyPrompts WindowPrompts(QWidget* window) {
   keydata::ModifyPrompts prompts;
   prompts.showPath = ShownPath;
-  prompts.askOverwrite = [window](const std::string& volumePath) {
-    return AskOverwrite(window, volumePath);
+  prompts.askOverwrite = [window](const keydata::OverwriteAsked& asked) {
+    return AskOverwrite(window, asked.volumePath);
   };
   prompts.chooseBackupPath = [window](const keydata::BackupSuggestion& suggestion) {
     return ChooseBackupPath(window, suggestion);

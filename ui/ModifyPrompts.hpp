@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <string>
 
-#include "keydata/FrontEndTexts.hpp"
 #include "keydata/ModifyFlow.hpp"
+#include "keydata/Texts.hpp"
 
 class QWidget;
 
@@ -14,12 +14,13 @@ namespace ui {
 
 // The question's buttons, left to right, and the one Enter presses at first and Escape answers.
 inline const QStringList kOverwriteChoices = {
-    QString::fromUtf8(keydata::kBackUpAndOverwriteCaption),
-    QString::fromUtf8(keydata::kOverwriteCaption), QString::fromUtf8(keydata::kCancelCaption)};
+    QString::fromStdString(keydata::Text(keydata::TextId::BackUpAndOverwrite)),
+    QString::fromStdString(keydata::Text(keydata::TextId::Overwrite)),
+    QString::fromStdString(keydata::Text(keydata::TextId::Cancel))};
 inline constexpr int kCancelChoice = 2;
 
 // A path as every box of the window shows it (UTF-8): isolated (util::IsolatedPath), so that it
-// cannot reorder the words around it; a path left empty as keydata::kNoFileNamed.
+// cannot reorder the words around it; a path left empty as keydata::TextId::NoFileNamed says.
 std::string ShownPath(const std::string& path);
 
 // Every box and dialog opens over `window`.

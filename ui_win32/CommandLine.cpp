@@ -17,28 +17,27 @@ namespace {
 
 // Its lines broken here, each short enough for any message box: a box wraps a longer line
 // itself, and wine's cuts the last word of a line it has wrapped.
-constexpr char kHelp[] =
-    "Usage:\r\n"
-    VEILBOX_WINDOW_PROGRAM " [OPTION] [VOLUME]\r\n"
-    "\r\n"
-    "Opens the window that rewrites the two key\r\n"
-    "blocks of a Veilbox volume file in place: it\r\n"
-    "swaps them, or overwrites the second with\r\n"
-    "pseudorandom data or with data from a file.\r\n"
-    "VOLUME, when given, is put in the window's\r\n"
-    "volume box; nothing is done to it until you\r\n"
-    "press Modify. In the window, F1 shows\r\n"
-    "README.TXT.\r\n"
-    "\r\n"
-    "Options:\r\n"
-    "/? or --help: show this help and exit\r\n"
-    "--version: show the program's version and\r\n"
-    "    exit\r\n"
-    "--: what follows is the volume, even if it\r\n"
-    "    begins with - or /\r\n"
-    "\r\n" VEILBOX_CLI_PROGRAM
-    ".exe does the same in a\r\n"
-    "console.";
+constexpr char kHelp[] = "Usage:\r\n" VEILBOX_WINDOW_PROGRAM
+                         " [OPTION] [VOLUME]\r\n"
+                         "\r\n"
+                         "Opens the window that rewrites the two key\r\n"
+                         "blocks of a Veilbox volume file in place: it\r\n"
+                         "swaps them, or overwrites the second with\r\n"
+                         "pseudorandom data or with data from a file.\r\n"
+                         "VOLUME, when given, is put in the window's\r\n"
+                         "volume box; nothing is done to it until you\r\n"
+                         "press Modify. In the window, F1 shows\r\n"
+                         "README.TXT.\r\n"
+                         "\r\n"
+                         "Options:\r\n"
+                         "/? or --help: show this help and exit\r\n"
+                         "--version: show the program's version and\r\n"
+                         "    exit\r\n"
+                         "--: what follows is the volume, even if it\r\n"
+                         "    begins with - or /\r\n"
+                         "\r\n" VEILBOX_CLI_PROGRAM
+                         ".exe does the same in a\r\n"
+                         "console.";
 
 // A relative path made full, so that the box says where Browse and Modify will look; as given
 // where it cannot be.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keydata/FrontEndTexts.hpp"
+#include "keydata/Texts.hpp"
 #include "platform/Path.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/DialogStart.hpp"
@@ -81,11 +82,14 @@ std::optional<std::string> ChooseFileToOpen(HWND owner, const std::string& typed
 
 std::optional<std::string> ChooseBackupPath(HWND owner,
                                             const keydata::BackupSuggestion& suggestion) {
-  const util::FileFilter filters[] = {{keydata::kBackupFilterName, keydata::kBackupFilterPattern},
-                                      {keydata::kEveryFileFilterName, ""}};
+  const std::string filterName = keydata::Text(keydata::TextId::BackupFilterName);
+  const std::string everyFile = keydata::Text(keydata::TextId::EveryFileFilterName);
+  const util::FileFilter filters[] = {{filterName.c_str(), keydata::kBackupFilterPattern},
+                                      {everyFile.c_str(), ""}};
   const std::wstring filter = platform::ToUtf16Lossy(util::WindowsFilterList(filters));
   const std::wstring extension = platform::ToUtf16Lossy(util::kBackupExtension + 1);  // no dot
-  const std::wstring title = platform::ToUtf16Lossy(keydata::kBackupDialogTitle);
+  const std::wstring title =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BackupDialogTitle));
   OPENFILENAMEW dialog{};
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();

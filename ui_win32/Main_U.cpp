@@ -2,6 +2,7 @@
 // calling the same core as the Qt window.
 #include "Main_U.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "AccessibleName.hpp"
@@ -9,6 +10,7 @@
 #include "ReadmeViewer.hpp"
 #include "ReportBox.hpp"
 #include "keydata/ModifyFlow.hpp"
+#include "keydata/Texts.hpp"
 #include "platform/Utf16.hpp"
 #include "ui_win32/FileDrop.hpp"
 #include "ui_win32/Main_U.rh"
@@ -24,10 +26,25 @@ namespace {
 
 using platform::ToUtf8;
 
+static_assert(std::size(kActionButtons) == keydata::kActionCount,
+              "a button in the form for each action of the core's table");
+
+// Checks `control` and no other action (their ids need not be a range).
+void CheckAction(HWND dialog, int control) {
+  for (const int button : kActionButtons) {
+    ::CheckDlgButton(dialog, button, button == control ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
 // What the window holds while it is open.
 struct MainWindow {
   Font boldFont;
   WindowIcons icons;
+  // The "..." buttons' names for screen readers, which answer with them while the window lives.
+  std::wstring browseVolumeName =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForVolume));
+  std::wstring browseDataFileName =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BrowseForDataFile));
   // Set while a handler runs its own dialogs: a click that reaches the window meanwhile (posted
   // to it, since the window is disabled) must not start a second run on the held volume.
   bool busy = false;
@@ -46,7 +63,20 @@ std::string TextOf(HWND dialog, int control) {
   return ToUtf8(text);
 }
 
+// The form's words are the core's, as the Qt window's are.
+void SetText(HWND dialog, int control, keydata::TextId id) {
+  ::SetDlgItemTextW(dialog, control, platform::ToUtf16Lossy(keydata::Text(id)).c_str());
+}
+
 void FormCreate(HWND dialog, MainWindow& window) {
+  SetText(dialog, IDC_Label3, keydata::TextId::FormWarning);
+  SetText(dialog, IDC_Label1, keydata::TextId::VolumeLabel);
+  SetText(dialog, IDC_rbRandomOptions, keydata::TextId::ActionsGroup);
+  SetText(dialog, IDC_Label2, keydata::TextId::DataFileLabel);
+  SetText(dialog, IDC_pbBrowse1, keydata::TextId::BrowseCaption);
+  SetText(dialog, IDC_pbBrowse2, keydata::TextId::BrowseCaption);
+  SetText(dialog, IDC_pbModify, keydata::TextId::ModifyCaption);
+  SetText(dialog, IDC_pbClose, keydata::TextId::CloseCaption);
   const std::optional<util::VersionNumbers> version = util::OwnVersionNumbers();
   ::SetDlgItemTextW(dialog, IDC_lblVersion,
                     platform::ToUtf16Lossy(util::VersionLabel(version)).c_str());
@@ -59,13 +89,17 @@ void FormCreate(HWND dialog, MainWindow& window) {
   window.boldFont.Reset(::CreateFontIndirectW(&font));
   ::SendDlgItemMessageW(dialog, IDC_Label3, WM_SETFONT,
                         reinterpret_cast<WPARAM>(window.boldFont.Get()), TRUE);
-  ::CheckRadioButton(dialog, IDC_rbSwapKeyBlocks, IDC_rbRandomFromFile, IDC_rbSwapKeyBlocks);
+  for (std::size_t i = 0; i < keydata::kActionCount; ++i) {
+    ::SetDlgItemTextW(dialog, kActionButtons[i],
+                      platform::ToUtf16Lossy(keydata::MarkedCaption(keydata::kActions[i])).c_str());
+  }
+  CheckAction(dialog, kActionButtons[0]);
   window.icons.Apply(dialog, ::GetModuleHandleW(nullptr));
   // A caption of "..." says nothing to a screen reader.
   static_cast<void>(
-      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse1), L"Browse for the volume file"));
+      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse1), window.browseVolumeName.c_str()));
   static_cast<void>(
-      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse2), L"Browse for the data file"));
+      GiveAccessibleName(::GetDlgItem(dialog, IDC_pbBrowse2), window.browseDataFileName.c_str()));
   AcceptDroppedFile(::GetDlgItem(dialog, IDC_edVolFilename));
   AcceptDroppedFile(::GetDlgItem(dialog, IDC_edRandomFilename));
 }
@@ -77,13 +111,12 @@ void BrowseInto(HWND dialog, int box, FileKind kind) {
 }
 
 keydata::KeyBlockAction SelectedAction(HWND dialog) {
-  if (::IsDlgButtonChecked(dialog, IDC_rbPseudoRandomSecond) == BST_CHECKED) {
-    return keydata::KeyBlockAction::PseudoRandomSecond;
+  for (std::size_t i = 0; i < keydata::kActionCount; ++i) {
+    if (::IsDlgButtonChecked(dialog, kActionButtons[i]) == BST_CHECKED) {
+      return keydata::kActions[i].id;
+    }
   }
-  if (::IsDlgButtonChecked(dialog, IDC_rbRandomFromFile) == BST_CHECKED) {
-    return keydata::KeyBlockAction::RandomFromFile;
-  }
-  return keydata::KeyBlockAction::SwapKeyBlocks;
+  return keydata::kActions[0].id;
 }
 
 void pbModifyClick(HWND dialog) {
@@ -93,7 +126,9 @@ void pbModifyClick(HWND dialog) {
   prompts.notify = [dialog](const std::string& text) {
     ShowMessage(dialog, text, BoxKind::Information);
   };
-  prompts.askOverwrite = [dialog](const std::string& path) { return AskOverwrite(dialog, path); };
+  prompts.askOverwrite = [dialog](const keydata::OverwriteAsked& asked) {
+    return AskOverwrite(dialog, asked.volumePath);
+  };
   prompts.chooseBackupPath = [dialog](const keydata::BackupSuggestion& suggestion) {
     return ChooseBackupPath(dialog, suggestion);
   };
@@ -113,15 +148,15 @@ void RunAlone(HWND dialog, Handler handler) {
 }
 
 bool IsActionButton(int control) {
-  return control == IDC_rbSwapKeyBlocks || control == IDC_rbPseudoRandomSecond ||
-         control == IDC_rbRandomFromFile;
+  return std::find(std::begin(kActionButtons), std::end(kActionButtons), control) !=
+         std::end(kActionButtons);
 }
 
 INT_PTR OnCommand(HWND dialog, int control, int notification) {
   // The focus on an action is that action checked, however it got there: an access key then
   // selects at once, so Modify always runs what the window shows.
   if (notification == BN_SETFOCUS && IsActionButton(control)) {
-    ::CheckRadioButton(dialog, IDC_rbSwapKeyBlocks, IDC_rbRandomFromFile, control);
+    CheckAction(dialog, control);
     return TRUE;
   }
   switch (control) {

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "ReportBox.hpp"
-#include "keydata/FrontEndTexts.hpp"
+#include "keydata/Texts.hpp"
 #include "platform/Utf16.hpp"
 
 namespace ui_win32 {
@@ -14,9 +14,10 @@ keydata::OverwriteChoice AskOverwrite(HWND owner, const std::string& volumePath)
   const std::wstring question =
       platform::ToUtf16Lossy(keydata::OverwriteQuestion(volumePath, "\r\n", ShownPath));
   // Cancel as one of ours, so that all three answers read in the program's language.
-  const std::wstring backUp = platform::ToUtf16Lossy(keydata::kBackUpAndOverwriteCaption);
-  const std::wstring overwrite = platform::ToUtf16Lossy(keydata::kOverwriteCaption);
-  const std::wstring cancel = platform::ToUtf16Lossy(keydata::kCancelCaption);
+  const std::wstring backUp =
+      platform::ToUtf16Lossy(keydata::Text(keydata::TextId::BackUpAndOverwrite));
+  const std::wstring overwrite = platform::ToUtf16Lossy(keydata::Text(keydata::TextId::Overwrite));
+  const std::wstring cancel = platform::ToUtf16Lossy(keydata::Text(keydata::TextId::Cancel));
   const TASKDIALOG_BUTTON answers[] = {
       {kBackUpAndOverwriteAnswer, backUp.c_str()},
       {kOverwriteAnswer, overwrite.c_str()},

@@ -1,5 +1,6 @@
 #include "ReportBox.hpp"
 
+#include "keydata/Texts.hpp"
 #include "platform/Utf16.hpp"
 #include "util/IsolatedPath.hpp"
 
@@ -17,7 +18,7 @@ std::string FailureText(const keydata::Failure& failure) {
 }  // namespace
 
 std::string ShownPath(const std::string& path) {
-  return path.empty() ? std::string(keydata::kNoFileNamed) : util::IsolatedPath(path);
+  return path.empty() ? keydata::Text(keydata::TextId::NoFileNamed) : util::IsolatedPath(path);
 }
 
 std::string ReasonText(const std::error_code& reason) {
@@ -38,15 +39,16 @@ void ShowReport(HWND owner, const keydata::ModifyReport& report) {
   using Ending = keydata::ModifyReport::Ending;
   switch (report.ending) {
     case Ending::Cancelled:
+    case Ending::CompletedInstead:  // the notice has said so
       return;
-    case Ending::Finished:
-      ShowMessage(owner,
-                  report.warnings.empty()
-                      ? std::string(keydata::kFinishedText)
-                      : keydata::kFinishedText + std::string(kApart) +
-                            keydata::WarningsText(report.warnings, "\r\n", ShownPath),
-                  BoxKind::Information);
+    case Ending::Finished: {
+      std::string text = keydata::FinishedText(report.backupPath, "\r\n", ShownPath);
+      if (!report.notes.warnings.empty()) {
+        text += kApart + keydata::WarningsText(report.notes.warnings, "\r\n", ShownPath);
+      }
+      ShowMessage(owner, text, BoxKind::Information);
       return;
+    }
     case Ending::Failed:
       if (report.failure) ShowMessage(owner, FailureText(*report.failure), BoxKind::Failure);
       return;

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The shell completions against the program itself: every command and option that --help lists
-# appears in each completion; bash's and fish's, run for real, offer every command, then complete
-# options and file names; zsh's parses.
-# Usage: CompletionTest.sh PROGRAM COMPLETIONS_FOLDER
+# The shell completions and the manual pages against the core's table of actions and the program
+# itself: the program has a command for each action; every command and option that --help lists
+# appears in each completion; bash's and fish's, run for real, offer every command, --yes exactly
+# to the actions that ask first, then complete options and file names; zsh's parses. The tool's
+# manual page shows each action's command with --yes and DATAFILE where the table says, and the
+# window's names each action by its caption and access key.
+# Usage: CompletionTest.sh PROGRAM ACTION_ROWS COMPLETIONS_FOLDER MANUAL WINDOW_MANUAL
 set -uo pipefail
 program=$(realpath "$1")
-dir=$(realpath "$2")
+rows=$("$2") || exit 1
+dir=$(realpath "$3")
+manual=$4
+window_manual=$5
 failures=0
 fail() {
   echo "FAILED: $*" >&2
@@ -14,6 +20,23 @@ fail() {
 
 commands=$("$program" --help | awk '/^Subcommands:/ { on = 1; next } on && !NF { exit } on { print $1 }')
 [ "$(wc -w <<<"$commands")" -ge 6 ] || fail "too few commands in --help: $commands"
+[ "$(wc -l <<<"$rows")" -ge 3 ] || fail "too few actions in the table: $rows"
+
+# Each action of the table: a command of the program, in the manual page's synopsis with what it
+# takes, and in the window's manual page by its caption and access key.
+while IFS=$'\t' read -r command irreversible data caption key; do
+  grep -qx -- "$command" <<<"$commands" || fail "--help lacks the action $command"
+  synopsis=$(name=".B ${command//-/'\-'}" \
+    awk '$0 == ENVIRON["name"] { on = 1 } on && /^\.br/ { exit } on' "$manual")
+  [ -n "$synopsis" ] || fail "the manual's synopsis lacks $command"
+  for part in '\-y' DATAFILE; do
+    wanted=$([ "$part" = DATAFILE ] && echo "$data" || echo "$irreversible")
+    if grep -qF -- "$part" <<<"$synopsis"; then has=1; else has=0; fi
+    [ "$has" = "$wanted" ] || fail "the manual's synopsis of $command: $part is $has, the table says $wanted"
+  done
+  grep -qxF -- ".B $caption" "$window_manual" || fail "the window's manual lacks the caption $caption"
+  grep -qF -- "Alt+${key^^}" "$window_manual" || fail "the window's manual lacks Alt+${key^^} ($caption)"
+done <<<"$rows"
 # The options of the program, then of each command, as --help lists them ("-y,--yes" and
 # "--backup FILE" become -y, --yes and --backup).
 options_of() {
@@ -72,6 +95,12 @@ for shell in bash fish; do
   for option in --yes --backup --help; do
     grep -qx -- "$option" <<<"$offers" || fail "$shell does not offer $option to randomize"
   done
+  # --yes to the actions that ask first, and to no other.
+  while IFS=$'\t' read -r command irreversible _; do
+    offers=$("${shell}_offers" veilbox-keydata "$command" --)
+    if grep -qx -- --yes <<<"$offers"; then has=1; else has=0; fi
+    [ "$has" = "$irreversible" ] || fail "$shell offers --yes to $command: $has, the table says $irreversible"
+  done <<<"$rows"
   offers=$("${shell}_offers" veilbox-keydata show --)
   grep -qx -- --yes <<<"$offers" && fail "$shell offers --yes to show"
 done

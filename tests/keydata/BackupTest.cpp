@@ -32,12 +32,13 @@ using testsupport::texts::Notified;
 
 using BackupTest = testsupport::ModifierTest;
 
-keydata::Outcome BackUp(const std::string& volume, const std::string& backup) {
+keydata::MaybeFailure BackUp(const std::string& volume, const std::string& backup) {
   keydata::RunNotes notes;
   return keydata::BackUpKeyBlocks(volume, backup, notes);
 }
 
-keydata::Outcome Restore(const std::string& volume, const std::string& backup, bool force = false) {
+keydata::MaybeFailure Restore(const std::string& volume, const std::string& backup,
+                              bool force = false) {
   return testsupport::Commit(keydata::Restoration{volume, backup, force});
 }
 
@@ -108,7 +109,7 @@ TEST_F(BackupTest, BackupIsNamedOnlyByTheCommit) {
       keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, ""}, run));
   ASSERT_FALSE(run.AddBackup(backup));
   testsupport::WriteAll(backup, testsupport::Pattern(10, 8));  // another program takes the name
-  const keydata::Outcome failure = run.Commit();
+  const keydata::MaybeFailure failure = run.Commit();
   EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, backup));
   EXPECT_EQ(failure->reason, std::errc::file_exists);
   EXPECT_EQ(ReadAll(backup), testsupport::Pattern(10, 8));
@@ -125,7 +126,7 @@ TEST_F(BackupTest, BackupIsReadableByItsOwnerAlone) {
   for (const mode_t umask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
     const std::string backup = dir.File("keys-" + std::to_string(umask) + ".bak");
     const mode_t old = ::umask(umask);
-    const keydata::Outcome failure = BackUp(volume, backup);
+    const keydata::MaybeFailure failure = BackUp(volume, backup);
     ::umask(old);
     ASSERT_EQ(Message(failure), "(success)");
     struct stat st {};
@@ -170,7 +171,7 @@ TEST_F(BackupTest, FolderThatCannotBeReadStillGetsAWholeBackup) {
   const int status = testsupport::RunInChild([&] {
     if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;  // root reads every folder
     keydata::RunNotes notes;
-    const keydata::Outcome failure = keydata::BackUpKeyBlocks(volume, backup, notes);
+    const keydata::MaybeFailure failure = keydata::BackUpKeyBlocks(volume, backup, notes);
     if (failure) return 1;
     return notes.warnings.size() == 1 &&
                    notes.warnings[0].kind == keydata::WarningKind::BackupFolderNotFlushed &&
@@ -197,7 +198,7 @@ TEST_F(BackupTest, BackupIsAlwaysANewFile) {
   paths.push_back(link);
 #endif
   for (const std::string& path : paths) {
-    const keydata::Outcome failure = BackUp(volume, path);
+    const keydata::MaybeFailure failure = BackUp(volume, path);
     EXPECT_EQ(Message(failure), Notified(testsupport::texts::kCreateBackup, path));
     EXPECT_EQ(failure->reason, std::errc::file_exists);
     // The same refusal when a modification is prepared, before anything is asked or written.
@@ -388,7 +389,7 @@ class BackupStepTest : public testsupport::ModifierTest {
     backup = dir.File("new.bak");
   }
 
-  keydata::Outcome Perform(Operation operation) {
+  keydata::MaybeFailure Perform(Operation operation) {
     switch (operation) {
       case Operation::Backup:
         return BackUp(volume, backup);
@@ -427,7 +428,7 @@ TEST_P(BackupFaultTest, FailedStepKeepsEveryWayBackAndTheNextRunEndsIt) {
   const StepCase& c = GetParam();
   const std::size_t descriptors = testsupport::OpenDescriptorCount();
   const std::string journal = testsupport::JournalBeside(volume);
-  keydata::Outcome failure;
+  keydata::MaybeFailure failure;
   {
     int seen = 0;
     testsupport::ScopedFaultHook hook(testsupport::FailOnce(c.step, c.occurrence, EIO, seen));
@@ -485,7 +486,7 @@ TEST_F(BackupStepTest, KillAtAnyStepIsEndedByTheNextRun) {
   const Bytes fromData = Slice(ReadAll(data), 0, keydata::KeyBlockSize);
   struct Command {
     const char* name;
-    std::function<keydata::Outcome()> run;
+    std::function<keydata::MaybeFailure()> run;
     std::function<bool(const Bytes&)> done;
     int steps;  // at least this many steps
   };
@@ -508,9 +509,9 @@ TEST_F(BackupStepTest, KillAtAnyStepIsEndedByTheNextRun) {
     };
   };
   const auto restore = [&](bool withBackup) {
-    return [&, withBackup]() -> keydata::Outcome {
+    return [&, withBackup]() -> keydata::MaybeFailure {
       keydata::PreparedRun run;
-      keydata::Outcome failure =
+      keydata::MaybeFailure failure =
           keydata::PreparedRun::Prepare(keydata::Restoration{volume, restoreFrom, false}, run);
       if (!failure && withBackup) failure = run.AddBackup(backup);
       return failure ? failure : run.Commit();

@@ -98,7 +98,7 @@ TEST_F(BlockDeviceTest, NoStateFolderIsSaidAndNothingWritten) {
   const int status = testsupport::RunInChild([&] {
     ::unsetenv("XDG_STATE_HOME");
     ::unsetenv("HOME");
-    const keydata::Outcome failure = testsupport::Run(Device());
+    const keydata::MaybeFailure failure = testsupport::Run(Device());
     if (testsupport::Message(failure) !=
         "There is no place for this run's journal: a disk's journal goes in your state folder, "
         "and there is none. Nothing was written") {

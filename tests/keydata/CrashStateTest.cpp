@@ -77,10 +77,10 @@ class CrashStateTest : public testsupport::ModifierTest,
     before = ReadAll(volume);
   }
 
-  keydata::Outcome Perform(const Command& command) {
+  keydata::MaybeFailure Perform(const Command& command) {
     const std::string backup = command.backup ? dir.File("volume.keys") : "";
     keydata::PreparedRun run;
-    keydata::Outcome failure =
+    keydata::MaybeFailure failure =
         command.restore
             ? keydata::PreparedRun::Prepare(keydata::Restoration{volume, restoreFrom, false}, run)
             : keydata::PreparedRun::Prepare(keydata::Modification{volume, command.action, data},
@@ -99,7 +99,7 @@ class CrashStateTest : public testsupport::ModifierTest,
       testsupport::LayDown(state, place.Path().string());
       const std::string laid = place.File("volume.bxf");
       keydata::RunNotes notes;
-      const keydata::Outcome failure = testsupport::Recover(laid, notes);
+      const keydata::MaybeFailure failure = testsupport::Recover(laid, notes);
       EXPECT_EQ(testsupport::Message(failure), "(success)");
       const Bytes now = ReadAll(laid);
       if (now != from && now != to) ++neither;
@@ -349,7 +349,7 @@ class StateFolderCrashTest : public ::testing::TestWithParam<Place> {
     const int status = testsupport::RunInChild([&] {
       if (!testsupport::DropRoot()) return 125;
       std::vector<Change> changes;
-      keydata::Outcome failure;
+      keydata::MaybeFailure failure;
       {
         testsupport::ChangeRecorder recorder;
         failure = testsupport::Run(volume_);

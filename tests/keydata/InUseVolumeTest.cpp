@@ -90,7 +90,7 @@ class InUseVolumeTest : public testsupport::ModifierTest {
   std::string data_;
   std::string backup_;
 
-  void ExpectRefused(const keydata::Outcome& failure, const std::string& reason) {
+  void ExpectRefused(const keydata::MaybeFailure& failure, const std::string& reason) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(testsupport::Message(failure), testsupport::OpenVolumeFailed(volume_));
     EXPECT_EQ(failure->reason.message(), reason);
@@ -161,7 +161,7 @@ TEST_F(InUseVolumeTest, VolumeOfAnotherAccountIsCheckedForLoopDevicesAlone) {
   const auto swapAsNobody = [&](const std::string& reason) {
     return testsupport::RunInChild([&] {
       if (!testsupport::DropRoot()) return 3;
-      const keydata::Outcome failure = testsupport::Run(volume_);
+      const keydata::MaybeFailure failure = testsupport::Run(volume_);
       if (!failure) return reason.empty() ? 0 : 1;
       return failure->reason.message() == reason ? 0 : 2;
     });

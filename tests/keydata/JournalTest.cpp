@@ -162,7 +162,7 @@ TEST_F(JournalTest, JournalOfAnotherFileIsRefusedAndKept) {
   EXPECT_EQ(Show().pending, Pending::OfAnotherFile);
   for (const bool backup : {false, true}) {
     keydata::RunNotes notes;
-    const keydata::Outcome failure =
+    const keydata::MaybeFailure failure =
         backup ? keydata::BackUpKeyBlocks(volume, dir.File("refused.keys"), notes)
                : testsupport::Run(volume);
     EXPECT_EQ(Message(failure),
@@ -226,7 +226,7 @@ TEST_F(JournalTest, WhatIsNotAWholeJournalIsNeverAppliedAndOnlyAnEmptyClaimRemov
     testsupport::WriteAll(journal, c.bytes);
     ASSERT_EQ(::chmod(journal.c_str(), 0600), 0);
     EXPECT_EQ(Show().pending, c.pending);
-    const keydata::Outcome failure = testsupport::Run(volume);
+    const keydata::MaybeFailure failure = testsupport::Run(volume);
     switch (c.pending) {
       case Pending::Remove:
         EXPECT_EQ(Message(failure), "(success)");
@@ -264,7 +264,7 @@ TEST_F(JournalTest, TornSectorIsRefusedAndTheJournalKeptUntilARestore) {
   changed[keydata::SecondKeyBlockOffset + 600] ^= 0x40;  // the second block's second sector
   testsupport::WriteAll(volume, changed);
   EXPECT_EQ(Show().pending, Pending::Refuse);
-  const keydata::Outcome failure = testsupport::Run(volume);
+  const keydata::MaybeFailure failure = testsupport::Run(volume);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->kind, keydata::FailureKind::JournalDoesNotMatch);
   EXPECT_EQ(ReadAll(volume), changed);
@@ -288,7 +288,7 @@ TEST_F(JournalTest, ReadOnlyVolumeWithAJournalSaysWhyBeforeWriting) {
   const int status = testsupport::RunInChild([&] {
     if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;
     keydata::RunNotes notes;
-    const keydata::Outcome failure = testsupport::Recover(volume, notes);
+    const keydata::MaybeFailure failure = testsupport::Recover(volume, notes);
     if (!failure || failure->kind != keydata::FailureKind::UnableToOpenVolume) return 4;
     return failure->reason == std::errc::permission_denied ? 0 : 5;
   });
@@ -339,7 +339,7 @@ TEST_F(JournalTest, JournalAnotherAccountCouldHaveWrittenIsNeverApplied) {
         std::filesystem::create_hard_link(elsewhere, journal);
         break;
     }
-    const keydata::Outcome failure = testsupport::Run(volume);
+    const keydata::MaybeFailure failure = testsupport::Run(volume);
     if (plant == Plant::SymbolicLink) {
       // A link is no journal: kept, and the run does its own work with its journal elsewhere.
       EXPECT_EQ(Message(failure), "(success)");
@@ -376,7 +376,7 @@ TEST_F(JournalTest, JournalTheUserMayNotReadIsRefusedWithWhomToAsk) {
   const Bytes left = ReadAll(volume);
   const int status = testsupport::RunInChild([&] {
     if (::setgid(65533) != 0 || ::setuid(65533) != 0) return 1;
-    const keydata::Outcome failure = testsupport::Run(volume);
+    const keydata::MaybeFailure failure = testsupport::Run(volume);
     if (!failure || failure->kind != keydata::FailureKind::UnableToReadJournal) return 2;
     const std::string expected = Notified(testsupport::texts::kReadJournal, journal) +
                                  "\r\nIt belongs to nobody: ask that account to complete it, "
@@ -410,7 +410,7 @@ TEST_F(JournalTest, FolderThatCannotBeWrittenSendsTheJournalToTheStateFolder) {
     {
       int seen = 0;
       testsupport::ScopedFaultHook hook(testsupport::FailOnce(Step::Flush, 2, EIO, seen));
-      const keydata::Outcome failure = testsupport::Run(volume);
+      const keydata::MaybeFailure failure = testsupport::Run(volume);
       if (Message(failure) != Notified(testsupport::texts::kWriteVolume, volume) +
                                   testsupport::texts::Unconfirmed(inState)) {
         return 4;

@@ -236,7 +236,7 @@ TEST_F(KeyBlockModifierTest, VolumeChangedBetweenReadAndWriteIsNotWritten) {
       if (step == platform::fault::Step::Examine) change();  // just before writing
       return 0;
     });
-    const keydata::Outcome failure = testsupport::Run(volume);
+    const keydata::MaybeFailure failure = testsupport::Run(volume);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(testsupport::Message(failure), OpenVolumeFailed(volume));
     EXPECT_EQ(failure->reason, reason);

@@ -163,7 +163,7 @@ TEST_P(ModifierFaultTest, FailedStepGivesOneMessageAndTheNextRunEndsIt) {
   const Bytes before = testsupport::ReadAll(volume);
   const std::size_t descriptors = testsupport::OpenDescriptorCount();
 
-  keydata::Outcome failure;
+  keydata::MaybeFailure failure;
   int seen = 0;
   // Once a write or flush has failed, what the disk holds is unknown: nothing is written or
   // flushed after it, neither the old blocks back nor the new ones again.
@@ -214,7 +214,7 @@ TEST_P(ModifierFaultTest, InterruptedStepIsRetried) {
   const std::size_t descriptors = testsupport::OpenDescriptorCount();
 
   int seen = 0;
-  keydata::Outcome failure;
+  keydata::MaybeFailure failure;
   {
     testsupport::ScopedFaultHook hook(FailOnce(c.step, c.occurrence, EINTR, seen));
     failure = testsupport::Run(volume, c.operation, data);

@@ -32,34 +32,36 @@ inline RunResult Modify(const std::string& volume, keydata::KeyBlockAction actio
 
 // A prepared run, with a backup when one is named, committed at once; with the OS's reason for
 // a failure.
-inline keydata::Outcome Commit(const keydata::Modification& modification,
-                               const std::string& backup = "") {
+inline keydata::MaybeFailure Commit(const keydata::Modification& modification,
+                                    const std::string& backup = "") {
   keydata::PreparedRun run;
-  keydata::Outcome failure = keydata::PreparedRun::Prepare(modification, run);
+  keydata::MaybeFailure failure = keydata::PreparedRun::Prepare(modification, run);
   if (!failure && !backup.empty()) failure = run.AddBackup(backup);
   return failure ? failure : run.Commit();
 }
-inline keydata::Outcome Commit(const keydata::Restoration& restoration) {
+inline keydata::MaybeFailure Commit(const keydata::Restoration& restoration) {
   keydata::PreparedRun run;
-  keydata::Outcome failure = keydata::PreparedRun::Prepare(restoration, run);
+  keydata::MaybeFailure failure = keydata::PreparedRun::Prepare(restoration, run);
   return failure ? failure : run.Commit();
 }
-inline keydata::Outcome Run(const std::string& volume,
-                            keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks,
-                            const std::string& dataFile = "", const std::string& backup = "") {
+inline keydata::MaybeFailure Run(
+    const std::string& volume,
+    keydata::KeyBlockAction action = keydata::KeyBlockAction::SwapKeyBlocks,
+    const std::string& dataFile = "", const std::string& backup = "") {
   return Commit(keydata::Modification{volume, action, dataFile}, backup);
 }
 
 // The next run after one cut short: `recover`, which completes its journal and nothing else.
-inline keydata::Outcome Recover(const std::string& volume, keydata::RunNotes& notes) {
+inline keydata::MaybeFailure Recover(const std::string& volume, keydata::RunNotes& notes) {
   keydata::PreparedRun run;
-  keydata::Outcome failure = keydata::PreparedRun::Prepare(keydata::Recovery{volume, false}, run);
+  keydata::MaybeFailure failure =
+      keydata::PreparedRun::Prepare(keydata::Recovery{volume, false}, run);
   notes = run.Notes();
   return failure;
 }
 
 // A failure's message as the window's notifier shows it, or "(success)".
-inline std::string Message(const keydata::Outcome& failure) {
+inline std::string Message(const keydata::MaybeFailure& failure) {
   return failure ? keydata::NotifyText(*failure) : std::string("(success)");
 }
 

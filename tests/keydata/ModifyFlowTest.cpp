@@ -32,7 +32,7 @@ keydata::ModifyPrompts FakePrompts(Recorded& recorded, OverwriteChoice answer,
     recorded.calls.push_back("notify");
     recorded.notices.push_back(text);
   };
-  prompts.askOverwrite = [&recorded, answer](const std::string&) {
+  prompts.askOverwrite = [&recorded, answer](const keydata::OverwriteAsked&) {
     recorded.calls.push_back("ask");
     return answer;
   };
@@ -148,6 +148,7 @@ TEST_F(ModifyFlowTest, CompletedInterruptedRunIsShownAndNothingElseDone) {
   keydata::PerformModify(volume, KeyBlockAction::PseudoRandomSecond, "",
                          FakePrompts(recorded, OverwriteChoice::Cancel, {}));
   EXPECT_EQ(recorded.calls, (std::vector<std::string>{"notify", "report"}));
+  EXPECT_EQ(recorded.report.ending, Ending::CompletedInstead);
   ASSERT_EQ(recorded.notices.size(), 1u);
   const std::string& notice = recorded.notices[0];
   const std::string opening = testsupport::texts::Completed(volume, "swap") + " (started ";
@@ -164,6 +165,89 @@ TEST_F(ModifyFlowTest, CompletedInterruptedRunIsShownAndNothingElseDone) {
                          FakePrompts(again, OverwriteChoice::Cancel, {}));
   EXPECT_EQ(again.calls, (std::vector<std::string>{"report"}));
   EXPECT_NE(ReadAll(volume), swapped);
+}
+
+// The words both windows show at the end: the backup named beneath "Finished.", each in its own
+// line break and path form.
+TEST(FinishedTextTest, NamesTheBackupBeneathFinished) {
+  const keydata::ShowPath bracketed = [](const std::string& path) { return "[" + path + "]"; };
+  const struct {
+    std::string backup;
+    std::string lineBreak;
+    keydata::ShowPath showPath;
+    std::string text;
+  } cases[] = {
+      {"", "\n", {}, "Finished."},
+      {"", "\r\n", bracketed, "Finished."},
+      {"/v/a.keys", "\n", {}, "Finished.\nThe key blocks as they were are saved in:\n/v/a.keys"},
+      {"C:\\v\\a.keys", "\r\n", bracketed,
+       "Finished.\r\nThe key blocks as they were are saved in:\r\n[C:\\v\\a.keys]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keydata::FinishedText(c.backup, c.lineBreak, c.showPath), c.text) << c.backup;
+  }
+}
+
+// The command-line tool's runs on the same flow: a backup named in advance is made before the
+// question, so one that cannot be made is said before anything is asked, and one made for a run
+// the user then declines is not left behind; a restoration is asked about as one; a recovery with
+// nothing to complete reports done without a commit.
+TEST_F(ModifyFlowTest, RunsOfEveryKindAskAndReportAsTheyShould) {
+  const std::string volume = MakeVolume();
+  const Bytes before = ReadAll(volume);
+  const std::string taken = MakeFile("taken.keys", 10, 5);
+  const std::string fresh = dir.File("fresh.keys");
+  {
+    Recorded recorded;
+    keydata::PerformRun(keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, ""},
+                        FakePrompts(recorded, OverwriteChoice::Overwrite, {}), taken);
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"report"}));
+    EXPECT_EQ(recorded.report.ending, Ending::Failed);
+    EXPECT_EQ(testsupport::Message(recorded.report.failure),
+              testsupport::texts::Notified(testsupport::texts::kCreateBackup, taken));
+  }
+  {
+    Recorded recorded;
+    keydata::PerformRun(keydata::Modification{volume, KeyBlockAction::PseudoRandomSecond, ""},
+                        FakePrompts(recorded, OverwriteChoice::Cancel, {}), fresh);
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"ask", "report"}));
+    EXPECT_EQ(recorded.report.ending, Ending::Cancelled);
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "the backup of a run declined";
+  }
+  {
+    Recorded recorded;
+    keydata::PerformRun(keydata::Modification{volume, KeyBlockAction::SwapKeyBlocks, ""},
+                        FakePrompts(recorded, OverwriteChoice::Cancel, {}), fresh);
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"report"}));
+    EXPECT_EQ(recorded.report.ending, Ending::Finished);
+    EXPECT_EQ(recorded.report.backupPath, fresh);
+    EXPECT_TRUE(recorded.report.committed);
+    EXPECT_EQ(ReadAll(fresh), testsupport::Slice(before, 0, keydata::BackupSize));
+  }
+  {
+    keydata::OverwriteAsked asked;
+    Recorded recorded;
+    keydata::ModifyPrompts prompts = FakePrompts(recorded, OverwriteChoice::Cancel, {});
+    prompts.askOverwrite = [&asked](const keydata::OverwriteAsked& question) {
+      asked = question;
+      return OverwriteChoice::Cancel;
+    };
+    keydata::PerformRun(keydata::Restoration{volume, fresh, false}, prompts);
+    EXPECT_EQ(recorded.report.ending, Ending::Cancelled);
+    EXPECT_EQ(asked.run, keydata::OverwriteAsked::Run::Restoration);
+    EXPECT_EQ(asked.volumePath, volume);
+    EXPECT_EQ(asked.backupPath, fresh);
+    EXPECT_TRUE(asked.writesFirst);
+  }
+  {
+    Recorded recorded;
+    keydata::PerformRun(keydata::Recovery{volume, false},
+                        FakePrompts(recorded, OverwriteChoice::Overwrite, {}));
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"report"}));
+    EXPECT_EQ(recorded.report.ending, Ending::Finished);
+    EXPECT_FALSE(recorded.report.committed);
+    EXPECT_TRUE(recorded.report.notes.completedJournal.empty());
+  }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_P(UnconfirmedFlushTest, FailedFlushKeepsTheWayBackAndTheNextRunCompletes) {
   const std::string backup = c.backup ? dir.File("volume.keys") : "";
   const std::string journal = testsupport::JournalBeside(volume);
 
-  keydata::Outcome failure;
+  keydata::MaybeFailure failure;
   {
     // The backup's flush and the journal's come first; then the volume's, after its writes.
     int seen = 0;

@@ -110,7 +110,7 @@ TEST_F(QuestionTest, AsksWithTheVolumeOnItsOwnLineAndCancelIsTheSafeDefault) {
 }
 
 TEST_F(QuestionTest, VolumeStaysHeldWhileTheQuestionWaits) {
-  keydata::Outcome second;
+  keydata::MaybeFailure second;
   const auto shown = Modify([&](ui::MessageDialog&) {
     keydata::PreparedRun other;
     second = keydata::PreparedRun::Prepare(

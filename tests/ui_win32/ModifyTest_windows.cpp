@@ -226,7 +226,9 @@ TEST_F(ModifyTest, BackUpAndOverwriteKeepsTheBlocksInAFileOfTheUsersChoice) {
     program.Answer(save, IDOK);
     const std::vector<Message> messages = program.Messages(1);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, kFinished);
+    // Where the backup is, beneath Finished., as the Qt window says it.
+    EXPECT_EQ(messages[0].text, kFinished + L"\r\nThe key blocks as they were are saved in:\r\n" +
+                                    Isolated(ToUtf16Lossy(c.backup)));
     EXPECT_EQ(ReadAll(c.backup), testsupport::Slice(before, 0, keydata::BackupSize));
     EXPECT_NE(SecondBlock(ReadAll("\\\\?\\" + volume)), SecondBlock(before));
   }

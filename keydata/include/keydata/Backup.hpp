@@ -17,7 +17,7 @@ namespace keydata {
 // to be completed first. Writes the volume's head to a new file at `backupPath` (never an existing
 // one), mode 0600, whole or not at all: the name appears only once the file is written and flushed.
 // A folder entry that could not be flushed is a warning in `notes`.
-[[nodiscard]] Outcome BackUpKeyBlocks(const std::string& volumePath, const std::string& backupPath,
-                                      RunNotes& notes);
+[[nodiscard]] MaybeFailure BackUpKeyBlocks(const std::string& volumePath,
+                                           const std::string& backupPath, RunNotes& notes);
 
 }  // namespace keydata

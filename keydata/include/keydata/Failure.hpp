@@ -1,6 +1,6 @@
 // How an operation on a volume ends when it does not succeed: what happened, the file it
-// happened to, and the OS's reason. The texts are made from these in one place (Describe), and
-// each front end lays them out for its own medium.
+// happened to, and the OS's reason. A failure's text is made from these by Describe
+// (Messages.cpp), its kind the text's id, and each front end lays it out for its own medium.
 #pragma once
 
 #include <functional>
@@ -84,22 +84,19 @@ inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_c
 }
 
 // Empty when the operation succeeded.
-using Outcome = std::optional<Failure>;
+using MaybeFailure = std::optional<Failure>;
 
 // How a front end shows a path: as it is, quoted for a terminal, or isolated for a window's box
 // (util::IsolatedPath). A path it puts in quotation marks of its own gets none from a message
 // that quotes the path within its text.
 using ShowPath = std::function<std::string(const std::string& path)>;
 
-// A path left empty, as the windows show it.
-inline constexpr char kNoFileNamed[] = "(no file named)";
-
 // The failure's message, the path laid out in it: after the fixed text on a line of its own
-// ("Unable to open volume file:" + lineBreak + path), where a path left empty reads kNoFileNamed
-// unless `showPath` shows it; or quoted within it for a volume that does not exist or is a
-// folder. An unknown state adds what was kept and what the next run does; a backup kept
-// otherwise adds a line that names it. A `reason` given (the OS's, as text) goes on a line of its
-// own right after the text it belongs to, before what was kept.
+// ("Unable to open volume file:" + lineBreak + path), where a path left empty reads
+// TextId::NoFileNamed's text unless `showPath` shows it; or quoted within it for a volume that does
+// not exist or is a folder. An unknown state adds what was kept and what the next run does; a
+// backup kept otherwise adds a line that names it. A `reason` given (the OS's, as text) goes on a
+// line of its own right after the text it belongs to, before what was kept.
 std::string Describe(const Failure& failure, std::string_view lineBreak,
                      const ShowPath& showPath = {}, std::string_view reason = {});
 

@@ -1,16 +1,19 @@
 // Start here. The core, and the entry point each front end takes into it:
-//   - PreparedRun (PreparedRun.hpp): the engine every write goes through; the command-line tool
-//     (cli/main.cpp) prepares, asks, and commits it.
-//   - PerformModify (ModifyFlow.hpp): the windows' Modify button on that engine, the same flow
-//     for the Qt window (ui/Main_U.cpp) and the Windows dialog (ui_win32/Main_U.cpp).
-//   - ModifyKeyBlocks (below): the one-call interface, for a caller that asks nothing.
+//   - PreparedRun (PreparedRun.hpp): the engine every write goes through.
+//   - PerformRun (ModifyFlow.hpp): the one flow on that engine, for every front end: the Qt
+//     window (ui/Main_U.cpp), the Windows dialog (ui_win32/Main_U.cpp) and the command-line
+//     tool (cli/main.cpp) each give it their prompts and show its report.
+//   - ModifyKeyBlocks (below): the one-call interface, that flow with no question.
+//   - The actions (KeyBlockAction.hpp): one table, from which the tool makes its commands and
+//     the windows caption their buttons.
 //   - BackUpKeyBlocks (Backup.hpp) and SummarizeKeyBlocks (KeyBlockSummary.hpp): the tool's
 //     backup and show.
-// Failures are values (Failure.hpp), warnings and notices a list (RunNotes.hpp), and every text
-// is made in one place (Messages.cpp).
+// Failures are values (Failure.hpp), warnings and notices a list (RunNotes.hpp). Every text the
+// user reads is the core's: the failures' and warnings' by kind (Messages.cpp), the words around
+// a run by id (Texts.hpp), the actions' in their table.
 //
-// The one-call interface: one prepared run (PreparedRun), committed at once, with no backup and
-// no question.
+// The one-call interface: the flow (PerformRun), committed at once, with no backup and no
+// question.
 #pragma once
 
 #include <functional>

@@ -33,6 +33,6 @@ std::string PendingJournalText(const KeyBlockSummary& summary, std::string_view 
 // Reads the two key blocks of the file at `path` (a volume or a backup, at least 7200 bytes),
 // and any journal of an interrupted run on it, and nothing else; writes nothing. The blocks are
 // as the file holds them now: a pending journal is not applied.
-[[nodiscard]] Outcome SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary);
+[[nodiscard]] MaybeFailure SummarizeKeyBlocks(const std::string& path, KeyBlockSummary& summary);
 
 }  // namespace keydata

@@ -47,9 +47,9 @@ class PreparedRun {
   PreparedRun(PreparedRun&&) noexcept;
   PreparedRun& operator=(PreparedRun&&) noexcept;
 
-  [[nodiscard]] static Outcome Prepare(const Modification& modification, PreparedRun& run);
-  [[nodiscard]] static Outcome Prepare(const Restoration& restoration, PreparedRun& run);
-  [[nodiscard]] static Outcome Prepare(const Recovery& recovery, PreparedRun& run);
+  [[nodiscard]] static MaybeFailure Prepare(const Modification& modification, PreparedRun& run);
+  [[nodiscard]] static MaybeFailure Prepare(const Restoration& restoration, PreparedRun& run);
+  [[nodiscard]] static MaybeFailure Prepare(const Recovery& recovery, PreparedRun& run);
 
   // Whether the run waits for Commit. A run that found the journal of an interrupted run and
   // completed it does that alone (Notes().completedJournal says so): it is not ready, and its
@@ -67,14 +67,14 @@ class PreparedRun {
   // Makes a backup for this run at `path`, written and flushed under no name until Commit: fails
   // now if the name exists or the file cannot be made there. At most one per run, before Commit
   // (asserted).
-  [[nodiscard]] Outcome AddBackup(const std::string& path);
+  [[nodiscard]] MaybeFailure AddBackup(const std::string& path);
 
   // Names the backup, writes the journal, the blocks that change and their flush, and removes
   // the journal. A failure before the journal is whole writes nothing in place, and takes the
   // backup back. After a failed write or flush nothing is undone or removed: the failure says
   // the state could not be confirmed, and names the journal and backup that hold the way. The
   // volume is let go either way. A prepared run commits at most once (asserted).
-  [[nodiscard]] Outcome Commit();
+  [[nodiscard]] MaybeFailure Commit();
 
   // What the run has to tell beside its outcome, from Prepare on (even one that failed): an
   // interrupted run it completed first, and warnings.
@@ -85,7 +85,9 @@ class PreparedRun {
 
  private:
   struct State;
-  [[nodiscard]] static Outcome WriteHeld(State& state, RunNotes& notes);
+  // Commit's writes, the volume held: the backup named, the journal written, the blocks written
+  // in place and flushed, the journal removed.
+  [[nodiscard]] static MaybeFailure WriteTheBlocks(State& state, RunNotes& notes);
   std::unique_ptr<State> state_;
   RunNotes notes_;
 };
