@@ -22,6 +22,7 @@
 
 #include "tests/support/LoopDevice.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/ScopedVariable.hpp"
 #endif
 
 namespace {
@@ -276,27 +277,7 @@ std::string PlaceName(const ::testing::TestParamInfo<Place>& param) {
 constexpr uid_t kNobody = 65534;  // as DropRoot gives up root for
 constexpr std::size_t kDeviceSize = 16384;
 
-// An environment variable set for a while, then put back as it was.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedVariable;
 
 class StateFolderCrashTest : public ::testing::TestWithParam<Place> {
  protected:

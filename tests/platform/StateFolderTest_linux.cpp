@@ -17,6 +17,7 @@
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/StateFolder.hpp"
+#include "tests/support/ScopedVariable.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -28,26 +29,7 @@ using platform::fault::Step;
 constexpr char kProgram[] = "veilbox-test";
 constexpr uid_t kNobody = 65534;
 
-// The environment variables a case changes, put back as they were when it ends.
-class ScopedVariable {
- public:
-  explicit ScopedVariable(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) old_ = value;
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedVariable;
 
 // The folder changes the platform layer reports while it lives: what was made and flushed.
 class FolderRecorder {
