@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "keydata/FrontEndTexts.hpp"
+#include "keydata/Texts.hpp"
 #include "ui/MessageDialog.hpp"
 #include "util/FileDialogPreset.hpp"
+#include "util/FileFilters.hpp"
 #include "util/IsolatedPath.hpp"
 
 namespace ui {
@@ -52,8 +55,13 @@ std::optional<std::string> ChooseBackupPath(QWidget* window,
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setNameFilters({TextOf(keydata::TextId::BackupFilterName),
-                         TextOf(keydata::TextId::EveryFileFilterName) + QStringLiteral(" (*)")});
+  const std::string backups = keydata::Text(keydata::TextId::BackupFilterName);
+  const std::string everyFile = keydata::Text(keydata::TextId::EveryFileFilterName);
+  const util::FileFilter filters[] = {{backups.c_str(), keydata::kBackupFilterPattern},
+                                      {everyFile.c_str(), ""}};
+  QStringList names;
+  for (const std::string& name : util::QtNameFilters(filters)) names << FromNative(name);
+  dialog.setNameFilters(names);
   util::PresetFileDialog(&dialog, FromNative(suggestion.folder + suggestion.fileName));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();

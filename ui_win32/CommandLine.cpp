@@ -15,6 +15,9 @@
 namespace ui_win32 {
 namespace {
 
+// As the command-line tool ends after a usage error.
+constexpr int kUsageError = 2;
+
 // Its lines broken here, each short enough for any message box: a box wraps a longer line
 // itself, and wine's cuts the last word of a line it has wrapped.
 constexpr char kHelp[] = "Usage:\r\n" VEILBOX_WINDOW_PROGRAM
@@ -97,7 +100,7 @@ int ShowInstead(const StartRequest& request) {
       ShowMessage(nullptr,
                   "Unknown argument: " + util::IsolatedPath(request.argument) + "\r\n\r\n" + kHelp,
                   BoxKind::Failure);
-      return 2;
+      return kUsageError;
   }
   return 0;
 }
