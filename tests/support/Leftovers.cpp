@@ -41,7 +41,7 @@ bool Stale(const std::filesystem::path& folder) {
 }
 
 void DetachLoopDevices(const std::filesystem::path& folder, Released& released) {
-  for (const LoopDevice& device : LoopDevices()) {
+  for (const AttachedLoop& device : LoopDevices()) {
     if (Within(device.backing, folder) && Detach(device.node)) {
       released.detached.push_back(device.node + " (over " + device.backing + ")");
     }
@@ -100,7 +100,7 @@ std::vector<Released> ReleaseLeftovers(const std::filesystem::path& temp) {
     all.push_back(released);
   }
   // A loop device over a file that is gone, with the folder it was in, which an ended test made.
-  for (const LoopDevice& device : LoopDevices()) {
+  for (const AttachedLoop& device : LoopDevices()) {
     if (!Within(device.backing, temp)) continue;
     const std::filesystem::path inside =
         std::filesystem::path(device.backing).lexically_relative(temp);

@@ -41,11 +41,13 @@ bool Runs(const std::string& identity);
 bool OwnedByThisAccount(const std::filesystem::path& folder);
 std::vector<std::string> MountsUnder(const std::filesystem::path& folder);
 void Unmount(const std::filesystem::path& folder, Released& released);
-struct LoopDevice {
+// A loop device attached now, as /sys shows it (not the RAII owner of LoopDevice.hpp, whose
+// name it must not share: two classes of one name break the program in ways no compiler sees).
+struct AttachedLoop {
   std::string node;
   std::string backing;  // with " (deleted)" after it once the file is gone
 };
-std::vector<LoopDevice> LoopDevices();
+std::vector<AttachedLoop> LoopDevices();
 bool Detach(const std::string& node);
 // Removes `folder` and all in it, links as links, paths longer than MAX_PATH too (which
 // MinGW's remove_all does not reach).

@@ -41,6 +41,18 @@ std::vector<std::string> LoopDevicesOver(const fs::path& folder) {
   return devices;
 }
 
+// The same, once the kernel has let go of them: a loop device detached while another opener (udev
+// probing it, say) holds it goes only when that opener closes it. Waits for that, a minute at most.
+std::vector<std::string> LoopDevicesLeftOver(const fs::path& folder) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  std::vector<std::string> devices = LoopDevicesOver(folder);
+  while (!devices.empty() && std::chrono::steady_clock::now() < end) {
+    ::usleep(10000);
+    devices = LoopDevicesOver(folder);
+  }
+  return devices;
+}
+
 class LeftoversTest : public ::testing::Test {
  protected:
   testsupport::TempDir temp;  // the temporary folder of the runs here
@@ -111,8 +123,41 @@ TEST_F(LeftoversTest, KilledTestsFolderMountAndLoopDeviceAreReleased) {
               std::vector<std::string>{loop + " (over " + folder + "/device.img)"});
   }
   EXPECT_EQ(testsupport::MountsUnder(temp.Path()), std::vector<std::string>{});
-  EXPECT_EQ(LoopDevicesOver(temp.Path()), std::vector<std::string>{});
+  EXPECT_EQ(LoopDevicesLeftOver(temp.Path()), std::vector<std::string>{});
   EXPECT_NE(testsupport::Describe(released[0]).find(folder), std::string::npos);
+}
+
+// What a test process's first folder does: the release runs before it, and the folder is made.
+TEST_F(LeftoversTest, FirstFolderOfAProcessIsMade) { EXPECT_TRUE(fs::is_directory(temp.Path())); }
+
+// The release the next test process makes before its first folder detaches a killed test's loop
+// device, and only that: it runs to its end, and the test's own loop devices are not its to
+// detach (a sanitizer build once linked the owner of LoopDevice.hpp in place of the release's
+// record of a loop device, and hung there).
+TEST_F(LeftoversTest, NextTestProcessReleasesALoopDeviceItsKilledPredecessorLeft) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a loop device needs root";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("TMPDIR", temp.Path().c_str(), 1);
+    auto* dir = new testsupport::TempDir;  // never released: the process is killed
+    testsupport::WriteAll(dir->File("device.img"), testsupport::Bytes(1 << 20, 7));
+    RunProcess({"/usr/sbin/losetup", "--find", dir->File("device.img")});
+    ::raise(SIGKILL);
+  }
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(LoopDevicesOver(temp.Path()).size(), 1u);
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable; ++variable) {
+    if (std::string(*variable).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*variable);
+  }
+  environment.push_back("TMPDIR=" + temp.Path().string());
+  const auto next = RunProcess({fs::read_symlink("/proc/self/exe").string(),
+                                "--gtest_filter=LeftoversTest.FirstFolderOfAProcessIsMade"},
+                               "", environment);
+  EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+  EXPECT_NE(next.err.find("detached"), std::string::npos) << next.err;
+  EXPECT_EQ(LoopDevicesLeftOver(temp.Path()), std::vector<std::string>{});
 }
 
 // The identity of a process that has ended.
@@ -146,7 +191,7 @@ TEST_F(LeftoversTest, LoopDeviceOverAFileOfAFolderGoneIsDetached) {
   EXPECT_EQ(released[0].detached,
             std::vector<std::string>{loop + " (over " + (folder / "device.img").string() +
                                      " (deleted))"});
-  EXPECT_EQ(LoopDevicesOver(temp.Path()), std::vector<std::string>{});
+  EXPECT_EQ(LoopDevicesLeftOver(temp.Path()), std::vector<std::string>{});
 }
 
 // Which folders a run releases, by their names and what they are.

@@ -92,8 +92,8 @@ void Unmount(const std::filesystem::path& folder, Released& released) {
   }
 }
 
-std::vector<LoopDevice> LoopDevices() {
-  std::vector<LoopDevice> devices;
+std::vector<AttachedLoop> LoopDevices() {
+  std::vector<AttachedLoop> devices;
   std::error_code error;
   for (const auto& device : std::filesystem::directory_iterator("/sys/block", error)) {
     std::ifstream file(device.path() / "loop" / "backing_file");

@@ -39,7 +39,7 @@ bool OwnedByThisAccount(const std::filesystem::path&) { return true; }
 
 std::vector<std::string> MountsUnder(const std::filesystem::path&) { return {}; }
 void Unmount(const std::filesystem::path&, Released&) {}
-std::vector<LoopDevice> LoopDevices() { return {}; }
+std::vector<AttachedLoop> LoopDevices() { return {}; }
 bool Detach(const std::string&) { return false; }
 
 void RemoveTree(const std::filesystem::path& folder, std::error_code& error) {

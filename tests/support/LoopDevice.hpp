@@ -2,7 +2,10 @@
 // empty when none could be made, and Error() says why.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/Process.hpp"
 
@@ -24,9 +27,18 @@ class LoopDevice {
   const std::string& Path() const { return path_; }
   const std::string& Error() const { return error_; }
 
-  // Detached before the end, for a test of what follows.
+  // Detached before the end, for a test of what follows; returns once the kernel has let go of
+  // it (a device another opener, udev probing it say, still holds goes only when it is closed),
+  // a minute at most.
   void Detach() {
-    if (!path_.empty()) static_cast<void>(RunProcess({"/usr/sbin/losetup", "--detach", path_}));
+    if (path_.empty()) return;
+    static_cast<void>(RunProcess({"/usr/sbin/losetup", "--detach", path_}));
+    const std::string backing =
+        "/sys/block/" + path_.substr(path_.rfind('/') + 1) + "/loop/backing_file";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::filesystem::exists(backing) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     path_.clear();
   }
 

@@ -12,10 +12,21 @@ namespace testsupport {
 
 TempDir::TempDir() {
   const std::filesystem::path temp = std::filesystem::temp_directory_path();
-  static std::once_flag released;
-  std::call_once(released, [&] {
-    for (const Released& folder : ReleaseLeftovers(temp)) std::cerr << Describe(folder) << '\n';
-  });
+  // Once a process, before its first folder; not again from within the release itself, whose
+  // unmount of a FUSE folder runs fusermount, a process whose output is caught in a folder of
+  // its own (a once_flag would wait for itself there, for ever).
+  static std::mutex releasing;
+  static bool released = false;
+  thread_local bool inRelease = false;
+  if (!inRelease) {
+    const std::lock_guard<std::mutex> hold(releasing);
+    if (!released) {
+      inRelease = true;
+      for (const Released& folder : ReleaseLeftovers(temp)) std::cerr << Describe(folder) << '\n';
+      inRelease = false;
+      released = true;
+    }
+  }
   // A name nobody else has, made by create_directory, which fails for one that exists.
   std::random_device random;
   const std::string prefix = "vbtest-" + OwnIdentity() + "-";
