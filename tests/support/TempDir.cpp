@@ -1,10 +1,12 @@
 #include "tests/support/TempDir.hpp"
 
+#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "tests/support/Leftovers.hpp"
 
@@ -41,8 +43,18 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  std::error_code ignored;
-  RemoveTree(path_, ignored);
+  std::error_code error;
+  RemoveTree(path_, error);
+#if defined(_WIN32)
+  // Until it is gone, half a minute at most: on Windows a file stays while any handle to it is
+  // open, and wine may close a process's handles only just after the process has ended (a
+  // captured output file was seen left so).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (error && std::filesystem::exists(path_) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RemoveTree(path_, error);
+  }
+#endif
 }
 
 }  // namespace testsupport
