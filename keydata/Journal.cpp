@@ -11,7 +11,7 @@
 #include "VolumeSession.hpp"
 #include "keydata/Layout.hpp"
 #include "platform/Errors.hpp"
-#include "platform/Inspection.hpp"
+#include "platform/FileExamination.hpp"
 #include "platform/NewFile.hpp"
 #include "platform/Path.hpp"
 #include "platform/SecureWipe.hpp"
@@ -128,7 +128,7 @@ bool CannotWriteHere(std::error_code error) {
 std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) {
   platform::File file;
   platform::Ownership ownership;
-  if (platform::OpenToInspect(path, file) ||
+  if (platform::OpenToExamine(path, file) ||
       platform::OwnershipOf(file, volume.Handle(), ownership)) {
     return {};
   }

@@ -5,7 +5,7 @@
 #include "Journal.hpp"
 #include "VolumeSession.hpp"
 #include "platform/Errors.hpp"
-#include "platform/Inspection.hpp"
+#include "platform/FileExamination.hpp"
 #include "platform/RemoveFile.hpp"
 #include "platform/SignalGuard.hpp"
 
@@ -56,7 +56,7 @@ MaybeFailure ReadCandidate(const VolumeSession& volume, const std::string& path,
                            platform::Ownership& ownership, std::error_code& reason) {
   content = Content::Missing;
   platform::File file;
-  if (const std::error_code error = platform::OpenToInspect(path, file)) {
+  if (const std::error_code error = platform::OpenToExamine(path, file)) {
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
       return std::nullopt;
     }

@@ -6,9 +6,9 @@
 #include "keydata/Layout.hpp"
 #include "keydata/Reason.hpp"
 #include "platform/Errors.hpp"
+#include "platform/FileExamination.hpp"
 #include "platform/FileSizeLimit.hpp"
 #include "platform/InUse.hpp"
-#include "platform/Inspection.hpp"
 #include "platform/PathInfo.hpp"
 #include "platform/Sha256.hpp"
 

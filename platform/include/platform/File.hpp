@@ -71,9 +71,9 @@ class File {
 
  private:
   friend class NewFile;  // which makes its files in ways of its own
-  // Which open a file without its lock, and ask the OS about a handle (Inspection.hpp).
-  friend std::error_code OpenToInspect(const std::string& path, File& result) noexcept;
-  friend struct InspectionAccess;
+  // Which open a file without its lock, and ask the OS about a handle (FileExamination.hpp).
+  friend std::error_code OpenToExamine(const std::string& path, File& result) noexcept;
+  friend struct ExaminationAccess;
   friend std::error_code CheckNotInUse(const File& file) noexcept;  // platform/InUse.hpp
   File(NativeHandle handle, FileId id) noexcept : handle_(handle), id_(id) {}
   // Closes a handle being abandoned; each OS's implementation file brings it.

@@ -15,7 +15,7 @@ namespace platform {
 // Opens `path` to read it, without its lock and without following a symbolic link at its end
 // (ELOOP: a link; Errc::UnsupportedFileType: anything but a regular file). A FIFO is refused, not
 // waited on.
-[[nodiscard]] std::error_code OpenToInspect(const std::string& path, File& result) noexcept;
+[[nodiscard]] std::error_code OpenToExamine(const std::string& path, File& result) noexcept;
 
 // Who may have written a file.
 struct Ownership {

@@ -10,12 +10,12 @@
 #include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
-#include "platform/Inspection.hpp"
+#include "platform/FileExamination.hpp"
 #include "platform/Utf16.hpp"
 
 namespace platform {
 
-struct InspectionAccess {
+struct ExaminationAccess {
   static HANDLE Handle(const File& file) { return static_cast<HANDLE>(file.handle_); }
 };
 
@@ -67,7 +67,7 @@ std::string AccountName(Sid& sid) {
 
 }  // namespace
 
-std::error_code OpenToInspect(const std::string& path, File& result) noexcept {
+std::error_code OpenToExamine(const std::string& path, File& result) noexcept {
   std::wstring wide;
   if (const std::error_code error = win32::WidePath(path, wide)) return error;
   if (const int injected = fault::Inject(fault::Step::Open)) return OsError(injected);
@@ -94,7 +94,7 @@ namespace {
 std::error_code Judge(HANDLE file, const File& volume, Ownership& ownership) {
   Sid owner, volumeOwner, user;
   if (const std::error_code error = OwnerOf(file, owner)) return error;
-  if (const std::error_code error = OwnerOf(InspectionAccess::Handle(volume), volumeOwner)) {
+  if (const std::error_code error = OwnerOf(ExaminationAccess::Handle(volume), volumeOwner)) {
     return error;
   }
   if (const std::error_code error = CurrentUser(user)) return error;
@@ -112,7 +112,7 @@ std::error_code Judge(HANDLE file, const File& volume, Ownership& ownership) {
 }  // namespace
 
 std::error_code OwnershipOf(const File& file, const File& volume, Ownership& ownership) noexcept {
-  return Judge(InspectionAccess::Handle(file), volume, ownership);
+  return Judge(ExaminationAccess::Handle(file), volume, ownership);
 }
 
 std::error_code OwnershipAt(const std::string& path, const File& volume,
@@ -131,7 +131,7 @@ std::error_code OwnershipAt(const std::string& path, const File& volume,
 std::error_code CurrentPathOf(const File& file, std::string& path) noexcept {
   std::vector<wchar_t> buffer(1024);
   for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(InspectionAccess::Handle(file), buffer.data(),
+    const DWORD n = ::GetFinalPathNameByHandleW(ExaminationAccess::Handle(file), buffer.data(),
                                                 static_cast<DWORD>(buffer.size()),
                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return win32::LastError();

@@ -15,11 +15,11 @@
 #include "RetryAfterSignal.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
-#include "platform/Inspection.hpp"
+#include "platform/FileExamination.hpp"
 
 namespace platform {
 
-struct InspectionAccess {
+struct ExaminationAccess {
   static int Handle(const File& file) { return file.handle_; }
 };
 
@@ -38,7 +38,7 @@ std::string AccountName(uid_t uid) {
 
 }  // namespace
 
-std::error_code OpenToInspect(const std::string& path, File& result) noexcept {
+std::error_code OpenToExamine(const std::string& path, File& result) noexcept {
   if (path.find('\0') != std::string::npos) return Errc::InvalidPath;
   const int fd = RetryAfterSignal(-1, [&] {
     return fault::Calling(fault::Step::Open, -1, [&] {
@@ -64,7 +64,7 @@ namespace {
 
 std::error_code Judge(const struct stat& st, const File& volume, Ownership& ownership) {
   struct stat vst {};
-  if (::fstat(InspectionAccess::Handle(volume), &vst) != 0) return LastOsError();
+  if (::fstat(ExaminationAccess::Handle(volume), &vst) != 0) return LastOsError();
   ownership.owner = AccountName(st.st_uid);
   ownership.trusted = st.st_uid == ::geteuid() || st.st_uid == 0 || st.st_uid == vst.st_uid;
   ownership.othersMayWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
@@ -76,7 +76,7 @@ std::error_code Judge(const struct stat& st, const File& volume, Ownership& owne
 
 std::error_code OwnershipOf(const File& file, const File& volume, Ownership& ownership) noexcept {
   struct stat st {};
-  if (::fstat(InspectionAccess::Handle(file), &st) != 0) return LastOsError();
+  if (::fstat(ExaminationAccess::Handle(file), &st) != 0) return LastOsError();
   return Judge(st, volume, ownership);
 }
 
@@ -88,7 +88,7 @@ std::error_code OwnershipAt(const std::string& path, const File& volume,
 }
 
 std::error_code CurrentPathOf(const File& file, std::string& path) noexcept {
-  const std::string self = "/proc/self/fd/" + std::to_string(InspectionAccess::Handle(file));
+  const std::string self = "/proc/self/fd/" + std::to_string(ExaminationAccess::Handle(file));
   std::vector<char> buffer(4096);
   for (;;) {
     const ssize_t n = ::readlink(self.c_str(), buffer.data(), buffer.size());
@@ -110,7 +110,7 @@ std::error_code CurrentPathOf(const File& file, std::string& path) noexcept {
 
 std::uint64_t FileSystemIdOf(const File& file) noexcept {
   struct statfs fs {};
-  if (::fstatfs(InspectionAccess::Handle(file), &fs) != 0) return 0;
+  if (::fstatfs(ExaminationAccess::Handle(file), &fs) != 0) return 0;
   std::uint64_t id = 0;
   static_assert(sizeof fs.f_fsid <= sizeof id);
   std::memcpy(&id, &fs.f_fsid, sizeof fs.f_fsid);
