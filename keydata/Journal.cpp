@@ -126,12 +126,8 @@ bool CannotWriteHere(std::error_code error) {
 
 // Who owns the file at `path`, for a message; empty where it cannot be told.
 std::string OwnerOfFileAt(const VolumeSession& volume, const std::string& path) {
-  platform::File file;
   platform::Ownership ownership;
-  if (platform::OpenToExamine(path, file) ||
-      platform::OwnershipOf(file, volume.Handle(), ownership)) {
-    return {};
-  }
+  if (platform::OwnershipAt(path, volume.Handle(), ownership)) return {};
   return ownership.owner;
 }
 

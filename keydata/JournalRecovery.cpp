@@ -311,10 +311,7 @@ MaybeFailure CompleteInterruptedRun(VolumeSession& volume, RunNotes& notes, Jour
       continue;
     }
     if (journal.verdict == PendingRun::Refuse && superseded) {
-      FoundJournal& kept = superseded->emplace_back();
-      kept.path = journal.path;
-      kept.id = journal.id;
-      kept.verdict = journal.verdict;
+      superseded->emplace_back() = journal;
       continue;
     }
     if (journal.verdict != PendingRun::Complete) continue;

@@ -134,16 +134,7 @@ MaybeFailure PreparedRun::Prepare(const Recovery& recovery, PreparedRun& run) {
     // The one journal a person may choose to apply over what the volume holds: whole, trusted
     // and made for this volume.
     if (MaybeFailure failure = volume.CheckWritable()) return failure;
-    FoundJournal& forced = state->forced.emplace_back();
-    forced.path = journal.path;
-    forced.id = journal.id;
-    forced.verdict = journal.verdict;
-    forced.record.version = journal.record.version;
-    forced.record.volume = journal.record.volume;
-    forced.record.command = journal.record.command;
-    forced.record.started = journal.record.started;
-    forced.record.blocks = journal.record.blocks;
-    forced.record.afterImages = journal.record.afterImages;
+    state->forced.emplace_back() = journal;  // key blocks are copied by assignment alone
     state->irreversible = true;
     state->writesFirst = journal.record.blocks.size() == 2;
     run.notes_.interruptedCommand = CommandName(journal.record.command);
@@ -151,11 +142,7 @@ MaybeFailure PreparedRun::Prepare(const Recovery& recovery, PreparedRun& run) {
     run.state_ = std::move(state);
     return std::nullopt;
   }
-  if (recovery.force) {
-    bool torn = false;
-    for (const FoundJournal& journal : found) torn = torn || journal.verdict == PendingRun::Refuse;
-    if (!torn && found.empty()) return MakeFailure(FailureKind::NoPendingJournal);
-  }
+  if (recovery.force && found.empty()) return MakeFailure(FailureKind::NoPendingJournal);
   return CompleteInterruptedRun(volume, run.notes_);
 }
 

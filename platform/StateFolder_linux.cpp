@@ -12,6 +12,7 @@
 
 #include "Directory.hpp"
 #include "RetryAfterSignal.hpp"
+#include "StateFolderWalk.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
 #include "platform/StateFolder.hpp"
@@ -203,8 +204,10 @@ class Walk {
   FileId id_;
 };
 
-std::error_code Walked(const std::string& program, bool make, std::string& folder,
-                       std::string& culprit, FileId* identity) noexcept {
+}  // namespace
+
+std::error_code WalkStateFolder(const std::string& program, bool make, std::string& folder,
+                                std::string& culprit, FileId* identity) noexcept {
   folder.clear();
   culprit.clear();
   Plan plan;
@@ -220,24 +223,12 @@ std::error_code Walked(const std::string& program, bool make, std::string& folde
   return {};
 }
 
-}  // namespace
-
 std::error_code StateFolderPath(const std::string& program, std::string& folder) noexcept {
   folder.clear();
   Plan plan;
   if (const std::error_code error = MakePlan(program, plan)) return error;
   folder = PathOf(plan);
   return {};
-}
-
-std::error_code StateFolder(const std::string& program, std::string& folder, std::string& culprit,
-                            FileId* identity) noexcept {
-  return Walked(program, true, folder, culprit, identity);
-}
-
-std::error_code CheckStateFolder(const std::string& program, std::string& folder,
-                                 std::string& culprit, FileId* identity) noexcept {
-  return Walked(program, false, folder, culprit, identity);
 }
 
 }  // namespace platform

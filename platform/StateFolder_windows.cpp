@@ -1,6 +1,7 @@
 #include "platform/WindowsApi.hpp"
 
 #include "Directory.hpp"
+#include "StateFolderWalk.hpp"
 #include "Win32_windows.hpp"
 #include "platform/Errors.hpp"
 #include "platform/FaultInjection.hpp"
@@ -8,12 +9,11 @@
 #include "platform/Utf16.hpp"
 
 namespace platform {
-namespace {
 
 // %LOCALAPPDATA% is the user's own: a folder made in it inherits a DACL for its owner, so there
 // is no other account's folder on the path to look for, and `culprit` stays empty.
-std::error_code Walked(const std::string& program, bool make, std::string& folder,
-                       std::string& culprit, FileId* identity) noexcept {
+std::error_code WalkStateFolder(const std::string& program, bool make, std::string& folder,
+                                std::string& culprit, FileId* identity) noexcept {
   culprit.clear();
   if (const std::error_code error = StateFolderPath(program, folder)) return error;
   std::wstring wide;
@@ -45,8 +45,6 @@ std::error_code Walked(const std::string& program, bool make, std::string& folde
   return {};
 }
 
-}  // namespace
-
 std::error_code StateFolderPath(const std::string& program, std::string& folder) noexcept {
   folder.clear();
   if (program.empty() || program == "." || program == ".." ||
@@ -67,16 +65,6 @@ std::error_code StateFolderPath(const std::string& program, std::string& folder)
   if (!full) return Errc::NoStateFolder;
   folder = ToUtf8(local) + (local.back() == L'\\' ? "" : "\\") + program;
   return {};
-}
-
-std::error_code StateFolder(const std::string& program, std::string& folder, std::string& culprit,
-                            FileId* identity) noexcept {
-  return Walked(program, true, folder, culprit, identity);
-}
-
-std::error_code CheckStateFolder(const std::string& program, std::string& folder,
-                                 std::string& culprit, FileId* identity) noexcept {
-  return Walked(program, false, folder, culprit, identity);
 }
 
 }  // namespace platform
