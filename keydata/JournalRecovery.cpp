@@ -1,6 +1,8 @@
 // Every later run's side of the journal, steps 5 to 7 of Journal.hpp in order: the journals of a
 // volume found, judged (trusted or not, made for it or not, matched sector by sector), and
 // completed, removed, set aside or refused; and the same look for a run that only shows.
+#include <algorithm>
+
 #include "FileRole.hpp"
 #include "Journal.hpp"
 #include "VolumeSession.hpp"
@@ -208,6 +210,16 @@ MaybeFailure FindJournals(const VolumeSession& volume, FoundJournals& journals) 
       return failure;
     }
     journal.owner = ownership.owner;
+    // One file under two of the names looked at (a relative name and the file's own, or a
+    // folder reached two ways) is one journal: judged, completed and removed once.
+    const bool seen =
+        content != Content::Missing && content != Content::Unreadable &&
+        std::any_of(journals.begin(), journals.end() - 1,
+                    [&](const FoundJournal& other) { return other.id == journal.id; });
+    if (seen) {
+      journals.pop_back();
+      continue;
+    }
     if (MaybeFailure failure = Judge(volume, identity, candidate, content, ownership, journal)) {
       return failure;
     }

@@ -152,6 +152,22 @@ TEST_F(JournalTest, JournalIsFoundUnderAnyNameOfTheVolume) {
   }
 }
 
+// One journal under two of the names looked at (the volume named relative to the current
+// folder, and by its own full name) is completed once, and removed without a word.
+TEST_F(JournalTest, JournalSeenUnderTwoNamesIsCompletedOnce) {
+  LeaveAJournal();
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  keydata::RunNotes notes;
+  const keydata::MaybeFailure failure = testsupport::Recover("volume.bxf", notes);
+  std::filesystem::current_path(back);
+  EXPECT_EQ(Message(failure), "(success)");
+  EXPECT_FALSE(notes.completedJournal.empty());
+  EXPECT_TRUE(notes.warnings.empty()) << keydata::WarningsText(notes.warnings, "\n");
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_EQ(ReadAll(volume), Swapped());
+}
+
 // Another file now under the volume's name (a copy from before the run moved over it): the
 // journal is for another file, so nothing is written and the journal is kept.
 TEST_F(JournalTest, JournalOfAnotherFileIsRefusedAndKept) {
