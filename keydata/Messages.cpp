@@ -11,7 +11,6 @@
 #include "keydata/Failure.hpp"
 #include "keydata/KeyBlockSummary.hpp"
 #include "keydata/Layout.hpp"
-#include "keydata/ModifyFlow.hpp"
 #include "keydata/Reason.hpp"
 #include "keydata/RunNotes.hpp"
 #include "keydata/Texts.hpp"
