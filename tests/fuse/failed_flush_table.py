@@ -35,6 +35,9 @@ import tempfile
 import time
 from contextlib import contextmanager
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from own_folder import own_folder  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FLAKYFS = os.path.join(HERE, "flakyfs.py")
 SKIP = 77
@@ -470,34 +473,33 @@ def main():
     if reason:
         print(f"skipped: {reason}")
         return SKIP
-    root = os.path.realpath(tempfile.mkdtemp(prefix="flush-table-"))
-    try:
-        if args.check_fs:
-            return check_fs(root)
-        if not args.program:
-            parser.error("the program is needed")
-        print("| command | injection | exit | message | disk held | verdict |")
-        print("|---|---|---|---|---|---|")
-        short_cases = 0
-        total = 0
-        for command, injection, rules in cases():
-            if args.only and args.only not in command.name and args.only not in injection:
-                continue
-            row, short = run_case(os.path.abspath(args.program), command, injection, rules, root,
-                                 args.keep)
-            print("| " + " | ".join(row) + " |", flush=True)
-            total += 1
-            short_cases += bool(short)
-        print(f"{total - short_cases} of {total} cases hold")
-        return 1 if short_cases else 0
-    except Skip as skip:
-        print(f"skipped: {skip}")
-        return SKIP
-    finally:
-        for point in mounts_under(root):  # none, unless a case went wrong in its own unmount
-            unmount(point)
-        if not args.keep:
-            shutil.rmtree(root, ignore_errors=True)
+    with own_folder(keep=args.keep) as folder:
+        root = os.path.realpath(folder)
+        try:
+            if args.check_fs:
+                return check_fs(root)
+            if not args.program:
+                parser.error("the program is needed")
+            print("| command | injection | exit | message | disk held | verdict |")
+            print("|---|---|---|---|---|---|")
+            short_cases = 0
+            total = 0
+            for command, injection, rules in cases():
+                if args.only and args.only not in command.name and args.only not in injection:
+                    continue
+                row, short = run_case(os.path.abspath(args.program), command, injection, rules,
+                                     root, args.keep)
+                print("| " + " | ".join(row) + " |", flush=True)
+                total += 1
+                short_cases += bool(short)
+            print(f"{total - short_cases} of {total} cases hold")
+            return 1 if short_cases else 0
+        except Skip as skip:
+            print(f"skipped: {skip}")
+            return SKIP
+        finally:
+            for point in mounts_under(root):  # none, unless a case went wrong in its own unmount
+                unmount(point)
 
 
 if __name__ == "__main__":

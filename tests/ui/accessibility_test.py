@@ -9,15 +9,24 @@ accessible actions alone (the path typed through the editable text interface, th
 toggled, Modify and OK pressed) and checks the volume's bytes: swapped once, so the window did
 nothing by itself before Modify.
 
-Usage: dbus-run-session -- accessibility_test.py PROGRAM
+The test owns its desktop: a folder of its own (removed at the end, released by the next run if
+the test is killed) holds the home, the runtime folder and the caches, and a session bus of its
+own (dbus-run-session) starts the accessibility bus there. Shared, they are not the test's: with
+no runtime folder the accessibility bus's socket is ~/.cache/at-spi/bus, one name for every
+session of the account, and of 40 runs at once 39 failed, each reaching another run's bus or none.
+
+Usage: accessibility_test.py DBUS-RUN-SESSION PROGRAM
 """
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from own_folder import own_folder  # noqa: E402
 
 TITLE = "Veilbox Key Data Swapper"
 BLOCK = 1056
@@ -48,10 +57,22 @@ def check(condition, what):
         print("FAILED: " + what, file=sys.stderr)
 
 
-def wait_for(find, what, seconds=20):
+# How long a condition is waited for: under the test's timeout, and far above what the slowest
+# step has taken on a loaded machine.
+WAIT_SECONDS = 60
+
+
+def wait_for(find, what, seconds=WAIT_SECONDS):
+    """What `find` returns once it is not None. A walk of the tree that meets an object gone since
+    it was listed (a box closing under it: "No such object path") is walked again."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        found = find()
+        try:
+            found = find()
+        except GLib.GError as error:
+            if "No such object" not in str(error):
+                raise
+            found = None
         if found is not None:
             return found
         time.sleep(0.05)
@@ -121,9 +142,21 @@ def message_box(app, main):
     return None
 
 
-def main():
-    program = sys.argv[1]
-    work = tempfile.mkdtemp()
+def own_desktop(work):
+    """The environment of a desktop session whose every folder is in `work`."""
+    env = dict(os.environ)
+    for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    folders = {"HOME": "home", "XDG_RUNTIME_DIR": "runtime", "XDG_CACHE_HOME": "home/.cache",
+               "XDG_CONFIG_HOME": "home/.config", "XDG_DATA_HOME": "home/.local/share",
+               "XDG_STATE_HOME": "home/.local/state"}
+    for name, folder in folders.items():
+        env[name] = os.path.join(work, folder)
+        os.makedirs(env[name], mode=0o700, exist_ok=True)
+    return env
+
+
+def run_in_session(work, program):
     volume = os.path.join(work, "my.bxf")
     original = bytes((i * 7 + i // 251) % 256 for i in range(3 * 7200))
     with open(volume, "wb") as f:
@@ -131,8 +164,7 @@ def main():
 
     server, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_RUNTIME_DIR=work)
-    env.pop("WAYLAND_DISPLAY", None)
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     window = subprocess.Popen([program, volume], env=env)
     try:
         app = wait_for(lambda: application(window.pid), "the program on the accessibility bus")
@@ -173,7 +205,7 @@ def main():
               after[SECOND + BLOCK:] == original[SECOND + BLOCK:], "nothing else changed")
 
         do_action(controls["Close"], "Press")
-        check(window.wait(timeout=20) == 0, "Close ends the program with status 0")
+        check(window.wait(timeout=WAIT_SECONDS) == 0, "Close ends the program with status 0")
     finally:
         if window.poll() is None:
             window.kill()
@@ -181,8 +213,22 @@ def main():
         server.terminate()
         server.wait()
     if failures:
-        raise SystemExit("%d check(s) failed" % len(failures))
+        raise SystemExit("%d check(s) failed: %s" % (len(failures), "; ".join(failures)))
     print("all accessibility checks passed")
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--in-session":
+        run_in_session(sys.argv[2], sys.argv[3])
+        return
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    dbus_run_session, program = sys.argv[1:]
+    with own_folder() as work:
+        env = own_desktop(work)
+        code = subprocess.run([dbus_run_session, "--", sys.executable, os.path.abspath(__file__),
+                               "--in-session", work, program], env=env, cwd=work).returncode
+    sys.exit(code)
 
 
 if __name__ == "__main__":
