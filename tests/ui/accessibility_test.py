@@ -64,7 +64,8 @@ WAIT_SECONDS = 60
 
 def wait_for(find, what, seconds=WAIT_SECONDS):
     """What `find` returns once it is not None. A walk of the tree that meets an object gone since
-    it was listed (a box closing under it: "No such object path") is walked again."""
+    it was listed (a box closing under it: "No such object path", 2 of 40 runs at once beside 30
+    busy processes) is walked again."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         try:
