@@ -147,10 +147,13 @@ MaybeFailure WriteJournal(const VolumeSession& volume, const JournalRecord& reco
       std::string folder;
       std::string culprit;
       if (const std::error_code error = platform::StateFolder(kJournalProgram, folder, culprit)) {
-        // The folder that failed the check is the one to name: the run says why it is not used.
-        if (failure && error != platform::Errc::StateFolderNotTrusted) return failure;
-        return MakeFailure(KindsOf(FileRole::Journal).create, culprit.empty() ? folder : culprit,
-                           error);
+        // The folder that failed the check is the one to name: the run says why it is not used,
+        // after why the volume's folder was not, where that was tried first.
+        const std::string named = culprit.empty() ? folder : culprit;
+        if (!failure) return MakeFailure(KindsOf(FileRole::Journal).create, named, error);
+        failure->stateFolderReason = error;
+        failure->stateFolder = named;
+        return failure;
       }
     }
     if (const std::error_code error = platform::NewFile::Create(path, journal)) {
@@ -191,12 +194,12 @@ MaybeFailure WriteJournal(const VolumeSession& volume, const JournalRecord& reco
     failure->keptJournalPath = path;
     return failure;
   }
-  if (!failure) {
-    // No place at all: a block device, and no state folder.
-    std::string folder;
-    const std::error_code error = platform::StateFolderPath(kJournalProgram, folder);
-    failure = MakeFailure(FailureKind::NoPlaceForJournal, {}, error);
-  }
+  // Only where there is no state folder at all is it never tried: a block device then has no
+  // place, and a file's failure beside it says that there is none either.
+  std::string folder;
+  const std::error_code error = platform::StateFolderPath(kJournalProgram, folder);
+  if (!failure) return MakeFailure(FailureKind::NoPlaceForJournal, {}, error);
+  failure->stateFolderReason = error;
   return failure;
 }
 

@@ -207,6 +207,11 @@ std::string Describe(const Failure& failure, std::string_view lineBreak, const S
     text = Format(kind.text, {SizeOf(failure.kind)}, br);
   }
   if (!reason.empty()) text += br + std::string(reason);
+  if (failure.stateFolderReason) {
+    text += br + Format(TextId::StateFolderRefusedToo, {}, br);
+    if (!failure.stateFolder.empty()) text += br + shown(failure.stateFolder);
+    text += br + failure.stateFolderReason.message();
+  }
   text += JournalAdvice(failure, br, shown);
   if (failure.stateUnknown && !failure.keptJournalPath.empty()) {
     text += br + Format(TextId::KeptInJournal, {shown(failure.keptJournalPath)}, br);

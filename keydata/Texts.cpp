@@ -237,6 +237,8 @@ std::string_view English(TextId id) {
       return "It belongs to {1}: ask that account to complete it, with: {0}";
     case TextId::OwnedBy:
       return " (owned by {0})";
+    case TextId::StateFolderRefusedToo:
+      return "It could not go in your state folder instead:";
     case TextId::KeptInJournal:
       return "The key blocks' state on the disk could not be confirmed. The way back is kept in "
              "the journal:\n{0}";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -450,6 +451,56 @@ TEST_F(JournalTest, FolderThatCannotBeWrittenSendsTheJournalToTheStateFolder) {
   if (status == 3) GTEST_SKIP() << "needs an account without root's reach";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadAll(volume), Swapped());
+}
+
+// Where the volume's folder cannot be written and the state folder cannot be used either, the
+// run says why for both, and writes nothing.
+TEST_F(JournalTest, NoPlaceForTheJournalSaysWhyForBothPlaces) {
+  const std::filesystem::path shared = dir.Path() / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);  // writable by others: not trusted
+  if (::geteuid() == 0) {
+    for (const std::string& path : {volume, shared.string()}) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+    }
+  }
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+  const std::string opening = Notified("Unable to create journal file:", journal) +
+                              "\r\nIt could not go in your state folder instead:\r\n";
+  const struct {
+    const char* stateHome;  // nullptr: neither XDG_STATE_HOME nor HOME set
+    std::string expected;
+  } cases[] = {
+      {nullptr, opening + "there is no state folder: neither XDG_STATE_HOME nor HOME names a "
+                          "folder by its full path"},
+      {shared.c_str(), opening + shared.string() +
+                           "\r\nanother account owns it or could write there, or it is a "
+                           "symbolic link"},
+  };
+  bool skipped = false;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.stateHome ? test.stateHome : "no state folder");
+    const int status = testsupport::RunInChild([&] {
+      if (!testsupport::DropRoot() && ::geteuid() == 0) return 3;
+      ::unsetenv("HOME");
+      if (test.stateHome) {
+        ::setenv("XDG_STATE_HOME", test.stateHome, 1);
+      } else {
+        ::unsetenv("XDG_STATE_HOME");
+      }
+      const std::string message = Message(testsupport::Run(volume));
+      if (message == test.expected) return 0;
+      std::fprintf(stderr, "the message was: %s\n", message.c_str());
+      return 4;
+    });
+    skipped = status == 3;
+    if (skipped) break;
+    EXPECT_EQ(status, 0);
+  }
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // for the folder's removal
+  if (skipped) GTEST_SKIP() << "needs an account without root's reach";
+  EXPECT_EQ(ReadAll(volume), before);
+  EXPECT_EQ(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator());
 }
 #endif
 

@@ -73,6 +73,10 @@ struct Failure {
   // and the volume, for the command the message suggests.
   std::string owner;
   std::string volume;
+  // Where the run's journal could go neither beside the volume (the failure above) nor in the
+  // state folder: why not the state folder, and the folder to name (empty where there is none).
+  std::error_code stateFolderReason;
+  std::string stateFolder;
 };
 
 inline Failure MakeFailure(FailureKind kind, std::string path = {}, std::error_code reason = {}) {
@@ -96,7 +100,8 @@ using ShowPath = std::function<std::string(const std::string& path)>;
 // TextId::NoFileNamed's text unless `showPath` shows it; or quoted within it for a volume that does
 // not exist or is a folder. An unknown state adds what was kept and what the next run does; a
 // backup kept otherwise adds a line that names it. A `reason` given (the OS's, as text) goes on a
-// line of its own right after the text it belongs to, before what was kept.
+// line of its own right after the text it belongs to, before what was kept. A journal that could
+// go in the state folder neither adds why, with the folder, on lines of their own.
 std::string Describe(const Failure& failure, std::string_view lineBreak,
                      const ShowPath& showPath = {}, std::string_view reason = {});
 

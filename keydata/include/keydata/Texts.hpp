@@ -122,6 +122,8 @@ enum class TextId {
   AdviceJournalPending,
   AdviceJournalUnreadable,  // {1} the account
   OwnedBy,                  // {0} the account
+  // The journal could go neither beside the volume nor in the state folder: the latter's part.
+  StateFolderRefusedToo,  // the folder and why follow, each on a line of its own
   // What was kept after a write or flush that failed; {0} a path.
   KeptInJournal,
   KeptAlsoInBackup,
